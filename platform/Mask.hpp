@@ -1,0 +1,70 @@
+#pragma once
+// A collision mask: one bit per pixel, packed in 64-bit words per row. Overlap, overlap area and
+// or-draw work a word at a time, because bodies rebuild and probe their solid every frame.
+// Bits past the width of a row are always zero.
+#include "platform/Rect.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace plat {
+
+class Surface;
+
+class Mask {
+public:
+    Mask() = default;
+    Mask(int width, int height, bool filled = false);
+
+    // A bit is set where the pixel's alpha is above the threshold; a picture without alpha is solid
+    // except where its colour key matches.
+    static Mask from_surface(const Surface& surface, std::uint8_t threshold = 127);
+    // Re-reads rows [y0, y1) from a surface of the same size (after a crater, say).
+    void update_rows(const Surface& surface, int y0, int y1, std::uint8_t threshold = 127);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Point size() const { return {width_, height_}; }
+
+    bool get_at(int x, int y) const;
+    void set_at(int x, int y, bool value = true);
+    void fill();
+    void clear();
+    long long count() const;
+
+    // Other placed with its top-left at (dx, dy) of this mask. Fractional offsets truncate toward zero.
+    // overlap gives one shared point in this mask's coordinates, or nothing.
+    std::optional<Point> overlap(const Mask& other, int dx, int dy) const;
+    std::optional<Point> overlap(const Mask& other, double dx, double dy) const
+    {
+        return overlap(other, trunc_px(dx), trunc_px(dy));
+    }
+    long long overlap_area(const Mask& other, int dx, int dy) const;
+    long long overlap_area(const Mask& other, double dx, double dy) const
+    {
+        return overlap_area(other, trunc_px(dx), trunc_px(dy));
+    }
+    // Bitwise or of other into this mask; the parts outside are dropped.
+    void draw(const Mask& other, int dx, int dy);
+    void draw(const Mask& other, double dx, double dy) { draw(other, trunc_px(dx), trunc_px(dy)); }
+
+    friend bool operator==(const Mask&, const Mask&) = default;
+
+private:
+    // Visits, for each row and word of this mask that other can touch, this word and the 64 bits of
+    // other that lie under it.
+    template <class Fn>
+    bool for_each_word(const Mask& other, int dx, int dy, Fn&& fn) const;
+
+    std::uint64_t* row_words(int y) { return words_.data() + static_cast<std::size_t>(y) * stride_; }
+    const std::uint64_t* row_words(int y) const { return words_.data() + static_cast<std::size_t>(y) * stride_; }
+    std::uint64_t tail_mask() const;
+
+    int width_ = 0;
+    int height_ = 0;
+    int stride_ = 0; // words per row
+    std::vector<std::uint64_t> words_;
+};
+
+} // namespace plat

@@ -1,0 +1,23 @@
+# Debian packages the game needs to build, run and test. Sourced by run.sh and test.sh.
+GULL_PACKAGES=(
+  cmake g++ pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-gfx-dev
+  libgl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libgtest-dev
+  xvfb xauth
+)
+
+install_missing_packages() {
+  local missing=()
+  for p in "${GULL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Run as root (or install sudo) to install: ${missing[*]}" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}

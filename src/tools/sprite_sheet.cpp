@@ -1,0 +1,71 @@
+#include "tools/sprite_sheet.hpp"
+
+#include <stdexcept>
+#include <string>
+
+sprite_sheet::sprite_sheet(const std::filesystem::path& path, int tile_w, int tile_h)
+    : tile_size{tile_w, tile_h}, render_size{tile_w, tile_h}
+{
+    plat::Surface image = plat::Surface::load(path);
+    sheet_ = plat::Surface(image.width(), image.height(), true);
+    sheet_.blit(image, 0, 0);
+    if (tile_w <= 0 || tile_h <= 0)
+        throw std::invalid_argument("Bad frame size for " + path.string());
+    x_nb = sheet_.width() / tile_w;
+    y_nb = sheet_.height() / tile_h;
+    // A sheet without a whole frame has nothing to show, and every lookup would divide by zero.
+    if (x_nb * y_nb == 0)
+        throw std::invalid_argument("Sheet " + path.string() + " (" + std::to_string(sheet_.width()) + "x" +
+                                    std::to_string(sheet_.height()) + ") is smaller than one " +
+                                    std::to_string(tile_w) + "x" + std::to_string(tile_h) + " frame");
+    config(tile_w, tile_h);
+}
+
+plat::Surface sprite_sheet::get(long long k) const
+{
+    const long long column = k % x_nb;
+    const long long row = (k / x_nb) % y_nb;
+    const auto [tw, th] = tile_size;
+    plat::Surface tile = sheet_.copy_rect(plat::Rect(static_cast<int>(column * tw), static_cast<int>(row * th), tw, th));
+    return tile.scaled(render_size.first, render_size.second);
+}
+
+void sprite_sheet::config(double width, double height)
+{
+    render_size = {plat::trunc_px(width), plat::trunc_px(height)};
+    const long long n = static_cast<long long>(x_nb) * y_nb;
+    images.clear();
+    images.reserve(static_cast<std::size_t>(n));
+    for (long long k = 0; k < n; ++k)
+        images.push_back(get(k));
+}
+
+const plat::Surface& sprite_sheet::frame_at(long long key)
+{
+    const auto n = static_cast<long long>(images.size());
+    const long long index = ((key % n) + n) % n; // always in 0 .. n-1: -1 is the last frame
+    if (index == 0 && key != 0 && on_end_)
+        on_end_();
+    return images[static_cast<std::size_t>(index)];
+}
+
+const plat::Surface& sprite_sheet::operator[](long long key)
+{
+    if (auto it = dico.find(DicoKey{key}); it != dico.end())
+        key = it->second;
+    return frame_at(key);
+}
+
+const plat::Surface& sprite_sheet::operator[](std::string_view key)
+{
+    auto it = dico.find(DicoKey{std::string(key)});
+    if (it == dico.end())
+        throw std::invalid_argument("You must pass an integer or define a dictionary");
+    return frame_at(it->second);
+}
+
+std::function<void()> sprite_sheet::add_on_end(std::function<void()> hook)
+{
+    on_end_ = hook;
+    return hook;
+}

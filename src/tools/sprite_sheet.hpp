@@ -1,0 +1,56 @@
+#pragma once
+// One picture cut into equal frames, scaled once to the size they are delivered at, and looked up by
+// number (wrapping around) or through a key map. A lookup that comes back round to frame 0 calls the
+// end hook, which is how owners learn that an animation has finished a pass.
+#include "platform/Surface.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+class sprite_sheet {
+public:
+    using DicoKey = std::variant<long long, std::string>;
+
+    // Loads and cuts the picture; throws plat::FileNotFound for a missing file and
+    // std::invalid_argument when the picture holds no whole frame.
+    sprite_sheet(const std::filesystem::path& path, int tile_w, int tile_h);
+    sprite_sheet(const sprite_sheet&) = delete;
+    sprite_sheet& operator=(const sprite_sheet&) = delete;
+
+    // Frame k cut from the picture and scaled to render_size.
+    plat::Surface get(long long k) const;
+
+    // A frame by number (any integer, wrapped into 0 .. n-1) or through dico.
+    const plat::Surface& operator[](long long key);
+    // Only keys of dico; anything else fails with "You must pass an integer or define a dictionary".
+    const plat::Surface& operator[](std::string_view key);
+
+    // All frames are rebuilt at the new size (truncated to whole pixels).
+    void config(double width, double height);
+
+    // Sets the end hook and hands the function back, so it can wrap a definition.
+    std::function<void()> add_on_end(std::function<void()> hook);
+
+    std::size_t count() const { return images.size(); }
+    auto begin() const { return images.begin(); }
+    auto end() const { return images.end(); }
+    const plat::Surface& surface() const { return sheet_; }
+
+    std::pair<int, int> tile_size;
+    std::pair<int, int> render_size;
+    int x_nb = 0;
+    int y_nb = 0;
+    std::vector<plat::Surface> images;
+    std::map<DicoKey, long long> dico;
+
+private:
+    const plat::Surface& frame_at(long long k);
+
+    plat::Surface sheet_;
+    std::function<void()> on_end_;
+};

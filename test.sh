@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages, as root), builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite; windowed tests run on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+install_missing_packages
+
+build=build-test
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGULL_SANITIZE=ON
+cmake --build "$build" -j"$(nproc)"
+
+# -r: no key autorepeat, so a held key is one press; the screen is a common desktop size.
+xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

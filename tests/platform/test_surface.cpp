@@ -1,0 +1,143 @@
+#include "platform/Errors.hpp"
+#include "platform/Surface.hpp"
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+const plat::Color kRed{255, 0, 0, 255};
+const plat::Color kBlue{0, 0, 255, 255};
+const plat::Color kClear{0, 0, 0, 0};
+
+TEST(Surface, BlitBlendsByAlphaAndFillReplaces)
+{
+    plat::Surface dst(4, 1, true);
+    dst.fill(kBlue);
+    plat::Surface src(2, 1, true);
+    src.set_at(0, 0, {255, 0, 0, 128});
+    src.set_at(1, 0, kClear);
+    dst.blit(src, 1, 0);
+    EXPECT_EQ(dst.get_at(0, 0), kBlue);
+    const plat::Color mixed = dst.get_at(1, 0);
+    EXPECT_NEAR(mixed.r, 128, 2);
+    EXPECT_NEAR(mixed.b, 127, 2);
+    EXPECT_EQ(dst.get_at(2, 0), kBlue); // a transparent source pixel changes nothing
+
+    dst.fill({0, 0, 0, 0}, plat::Rect(0, 0, 2, 1)); // fill replaces, even with transparency
+    EXPECT_EQ(dst.get_at(0, 0), kClear);
+    EXPECT_EQ(dst.get_at(1, 0), kClear);
+}
+
+TEST(Surface, FilledDiscReplacesPixelsWithoutBlending)
+{
+    plat::Surface s(21, 21, true);
+    s.fill(kRed);
+    s.fill_disc(10.9, 10.9, 5.99, kClear); // centre and radius truncate: (10, 10), 5
+    EXPECT_EQ(s.get_at(10, 10), kClear);
+    EXPECT_EQ(s.get_at(15, 10), kClear);
+    EXPECT_EQ(s.get_at(16, 10), kRed);
+    EXPECT_EQ(s.get_at(14, 14), kRed); // outside the circle's corner
+    EXPECT_EQ(s.get_at(13, 14), kClear);
+    s.fill_disc(0, 0, 3, {1, 2, 3, 4}); // partly outside: clipped
+    EXPECT_EQ(s.get_at(0, 0), (plat::Color{1, 2, 3, 4}));
+}
+
+TEST(Surface, ScaleMirrorAndSubRectangleKeepPixels)
+{
+    plat::Surface s(2, 1, true);
+    s.set_at(0, 0, kRed);
+    s.set_at(1, 0, kBlue);
+    const plat::Surface big = s.scaled(4.9, 2.5); // 4 x 2
+    ASSERT_EQ(big.size(), (plat::Point{4, 2}));
+    EXPECT_EQ(big.get_at(1, 1), kRed);
+    EXPECT_EQ(big.get_at(2, 0), kBlue);
+    const plat::Surface mirrored = s.flipped_x();
+    EXPECT_EQ(mirrored.get_at(0, 0), kBlue);
+    const plat::Surface part = big.copy_rect(plat::Rect(3, 1, 5, 5)); // clipped to 1 x 1
+    ASSERT_EQ(part.size(), (plat::Point{1, 1}));
+    EXPECT_EQ(part.get_at(0, 0), kBlue);
+    EXPECT_EQ(s.scaled(0, 3).size(), (plat::Point{0, 3}));
+}
+
+TEST(Surface, RotationIsCounterClockwiseAndGrowsTheBoxWithTransparentCorners)
+{
+    plat::Surface s(4, 2, true);
+    s.fill(kBlue);
+    s.fill(kRed, plat::Rect(3, 0, 1, 2)); // right edge red
+    const plat::Surface quarter = s.rotated(90);
+    ASSERT_EQ(quarter.size(), (plat::Point{2, 4}));
+    EXPECT_EQ(quarter.get_at(0, 0), kRed); // right edge is now on top
+    EXPECT_EQ(quarter.get_at(1, 3), kBlue);
+    const plat::Surface tilted = s.rotated(45);
+    EXPECT_GT(tilted.width(), 4);
+    EXPECT_EQ(tilted.get_at(0, 0).a, 0);
+}
+
+TEST(Surface, MultiplyAlphaAndExportsTopRowFirst)
+{
+    plat::Surface s(2, 2, true);
+    s.fill({200, 100, 50, 255});
+    s.set_at(1, 1, {10, 20, 30, 40});
+    s.multiply({255, 128, 0, 255});
+    EXPECT_EQ(s.get_at(0, 0), (plat::Color{200, 50, 0, 255}));
+
+    std::vector<std::uint8_t> rgba;
+    s.to_rgba(rgba);
+    ASSERT_EQ(rgba.size(), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin() + 12, rgba.end()), (std::vector<std::uint8_t>{10, 10, 0, 40}));
+
+    plat::Surface opaque(1, 1, false);
+    opaque.fill({7, 8, 9, 0});
+    opaque.to_rgba(rgba);
+    EXPECT_EQ(rgba, (std::vector<std::uint8_t>{7, 8, 9, 255})); // no per-pixel alpha: opaque
+    std::vector<std::uint8_t> rgb;
+    opaque.to_rgb(rgb);
+    EXPECT_EQ(rgb, (std::vector<std::uint8_t>{7, 8, 9}));
+
+    // A whole-surface alpha makes even a picture without alpha blend.
+    plat::Surface dst(1, 1, false);
+    dst.fill({0, 0, 0, 255});
+    plat::Surface white(1, 1, false);
+    white.fill({255, 255, 255, 255});
+    white.set_alpha(51);
+    dst.blit(white, 0, 0);
+    EXPECT_NEAR(dst.get_at(0, 0).r, 51, 1);
+}
+
+TEST(Surface, ColorKeyHidesItsColourOnBlit)
+{
+    plat::Surface icon(2, 1, true);
+    icon.set_at(0, 0, {0, 255, 0, 255});
+    icon.set_at(1, 0, kRed);
+    icon.set_colorkey(plat::Color{0, 255, 0, 255});
+    plat::Surface dst(2, 1, true);
+    dst.fill(kBlue);
+    dst.blit(icon, 0, 0);
+    EXPECT_EQ(dst.get_at(0, 0), kBlue);
+    EXPECT_EQ(dst.get_at(1, 0), kRed);
+}
+
+TEST(Surface, LoadNamesTheMissingFileAndKeepsAlpha)
+{
+    try {
+        plat::Surface::load("/nonexistent/gullstrike/picture.png");
+        FAIL() << "no exception";
+    } catch (const plat::FileNotFound& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/gullstrike/picture.png"), std::string::npos);
+    }
+    const auto path = std::filesystem::temp_directory_path() / ("gull-surface-" + std::to_string(::getpid()) + ".png");
+    plat::Surface s(2, 1, true);
+    s.set_at(1, 0, {1, 2, 3, 100});
+    ASSERT_EQ(IMG_SavePNG(s.sdl(), path.c_str()), 0);
+    const plat::Surface loaded = plat::Surface::load(path);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(loaded.has_alpha());
+    EXPECT_EQ(loaded.get_at(1, 0), (plat::Color{1, 2, 3, 100}));
+    EXPECT_EQ(loaded.get_at(0, 0).a, 0);
+}
+
+} // namespace
