@@ -184,8 +184,14 @@ private:
 
 std::filesystem::path temporary_beside(const std::filesystem::path& path, unsigned serial)
 {
-    return path.parent_path() /
-           ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial));
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of string concatenations here.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp-";
+    name += std::to_string(::getpid());
+    name += "-";
+    name += std::to_string(serial);
+    return path.parent_path() / name;
 }
 
 } // namespace

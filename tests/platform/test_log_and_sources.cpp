@@ -7,10 +7,24 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 namespace {
+
+// "YYYY-MM-DD HH:MM:SS,mmm - LEVEL - message": digits where the pattern has d, the rest literally.
+bool is_log_line(const std::string& line, const std::string& level, const std::string& message)
+{
+    const std::string stamp = "dddd-dd-dd dd:dd:dd,ddd";
+    if (line.size() < stamp.size())
+        return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        const bool ok = stamp[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == stamp[i];
+        if (!ok)
+            return false;
+    }
+    return line.substr(stamp.size()) == " - " + level + " - " + message;
+}
 
 TEST(Log, LineHasDateTimeMillisecondsLevelNameAndMessage)
 {
@@ -20,15 +34,13 @@ TEST(Log, LineHasDateTimeMillisecondsLevelNameAndMessage)
     logger.set_formatter(plat::make_log_formatter());
     logger.warn("You can't use the \\n in your text");
     logger.error("File not found");
-    const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - (WARNING|ERROR) - .*)");
     std::istringstream lines(out.str());
     std::string first, second;
     std::getline(lines, first);
     std::getline(lines, second);
-    EXPECT_TRUE(std::regex_match(first, line)) << first;
-    EXPECT_NE(first.find(" - WARNING - You can't use the \\n in your text"), std::string::npos) << first;
-    EXPECT_TRUE(std::regex_match(second, line)) << second;
-    EXPECT_NE(second.find(" - ERROR - File not found"), std::string::npos) << second;
+    EXPECT_TRUE(is_log_line(first, "WARNING", "You can't use the \\n in your text")) << first;
+    EXPECT_TRUE(is_log_line(second, "ERROR", "File not found")) << second;
+    EXPECT_FALSE(is_log_line("2026-12-16 10:28:13.042 - ERROR - File not found", "ERROR", "File not found"));
 }
 
 TEST(Log, ProgramLogEmitsNothingBelowWarning)
