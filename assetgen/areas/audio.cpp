@@ -1,0 +1,7 @@
+#include "assetgen/Manifest.hpp"
+
+namespace assetgen {
+
+void register_audio(Manifest&) {}
+
+} // namespace assetgen
