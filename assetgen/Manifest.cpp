@@ -29,7 +29,9 @@ const Manifest& manifest()
         register_characters_3_4(m);
         register_environment(m);
         register_effects_and_hud(m);
-        register_menus(m);
+        register_weapons(m);
+        register_menus_main(m);
+        register_menus_options(m);
         register_audio(m);
         register_font(m);
         return m;

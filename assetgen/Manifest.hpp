@@ -55,7 +55,9 @@ void register_characters_1_2(Manifest&);
 void register_characters_3_4(Manifest&);
 void register_environment(Manifest&);
 void register_effects_and_hud(Manifest&);
-void register_menus(Manifest&);
+void register_weapons(Manifest&);
+void register_menus_main(Manifest&);
+void register_menus_options(Manifest&);
 void register_audio(Manifest&);
 void register_font(Manifest&);
 

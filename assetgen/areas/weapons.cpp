@@ -2,6 +2,6 @@
 
 namespace assetgen {
 
-void register_menus(Manifest&) {}
+void register_weapons(Manifest&) {}
 
 } // namespace assetgen

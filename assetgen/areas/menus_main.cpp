@@ -1,0 +1,7 @@
+#include "assetgen/Manifest.hpp"
+
+namespace assetgen {
+
+void register_menus_main(Manifest&) {}
+
+} // namespace assetgen

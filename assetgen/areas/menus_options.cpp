@@ -1,0 +1,7 @@
+#include "assetgen/Manifest.hpp"
+
+namespace assetgen {
+
+void register_menus_options(Manifest&) {}
+
+} // namespace assetgen
