@@ -1,5 +1,7 @@
 // The generator writes the same bytes every time: a second run of a few makers that use chance
 // (noise, random choices) gives files identical to the ones the build wrote.
+#include "assetgen/Manifest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -42,6 +44,7 @@ TEST(AssetGenerator, SecondRunWritesIdenticalFiles)
 {
     const fs::path out = fs::temp_directory_path() / ("gull-assets-" + std::to_string(::getpid()));
     for (const std::string path : {"environnement/map.png", "perso/perso_2/run.png", "sound/explosion.wav"}) {
+        ASSERT_NE(assetgen::manifest().find(path), nullptr) << path;
         ASSERT_EQ(run({GULL_ASSETGEN, "--out", out.string(), "--font", GULL_FONT, "--soundfont", GULL_SOUNDFONT,
                        "--only", path}),
                   0)
