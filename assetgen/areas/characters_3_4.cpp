@@ -222,8 +222,8 @@ Surface Figure::render() const
             if (t == Auto) {
                 // Lit along the upper-left silhouette, shaded along the lower-right one and under
                 // anything that overhangs it.
-                const Cell &up = cell(x, y - 1), &left = cell(x - 1, y), &down = cell(x, y + 1), &right = cell(x + 1, y);
-                if (open(c, down) || open(c, right) || covers(up, c))
+                const Cell &up = cell(x, y - 1), &left = cell(x - 1, y);
+                if (open(c, cell(x, y + 1)) || open(c, cell(x + 1, y)) || covers(up, c))
                     t = Dark;
                 else if (open(c, up) || open(c, left))
                     t = Light;
@@ -301,7 +301,9 @@ void dizzy_stars(Figure& f, int mat, int frame, V centre)
 
 namespace shark {
 
-enum Mat { Skin, Belly, Bandana, Dots, Patch, Teeth, Mouth, Eye, Pupil, Vest, Belt, Buckle, Pants, Boot, Fist, Shirt, Stripe };
+enum Mat {
+    Skin, Belly, Bandana, Dots, Patch, Teeth, Mouth, Eye, Pupil, Vest, Belt, Buckle, Pants, Boot, Fist, Shirt, Stripe
+};
 
 const std::vector<Ramp>& ramps()
 {
@@ -384,7 +386,8 @@ void draw_tails(Figure& f, const Pose& p)
 // sweeps towards the tail instead.
 void draw_fin(Figure& f, const Pose& p)
 {
-    static const std::vector<V> shape = {{-1.0, -3.0}, {-5.5, -4.5}, {-9.5, -4.5}, {-7.5, -2.5}, {-6.0, 0.5}, {-3.0, 2.5}};
+    static const std::vector<V> shape = {{-1.0, -3.0}, {-5.5, -4.5}, {-9.5, -4.5},
+                                         {-7.5, -2.5}, {-6.0, 0.5},  {-3.0, 2.5}};
     std::vector<V> pts;
     for (const V& q : shape)
         pts.push_back(p.chest + V{q.x, p.lying ? -q.y : q.y});
@@ -728,7 +731,8 @@ double point_distance(const Point& pt, double x, double y)
         const double len2 = d.x * d.x + d.y * d.y;
         const double u = len2 > 0 ? std::clamp(((x - prev.x) * d.x + (y - prev.y) * d.y) / len2, 0.0, 1.0) : 0;
         const double t = (i - 1 + u) / n;
-        best = std::min(best, std::hypot(x - (prev.x + d.x * u), y - (prev.y + d.y * u)) - (pt.r0 + (pt.r1 - pt.r0) * t));
+        const double r = pt.r0 + (pt.r1 - pt.r0) * t;
+        best = std::min(best, std::hypot(x - (prev.x + d.x * u), y - (prev.y + d.y * u)) - r);
         prev = cur;
     }
     return best;
@@ -1061,27 +1065,32 @@ void register_characters_3_4(Manifest& m)
         const char* shows;
     };
     static const Sheet sheets[] = {
-        {"perso_3", "idle", 24, 28, 6, shark::idle, "breathing loop, blink on frame 5; the body size and the team-choice preview"},
+        {"perso_3", "idle", 24, 28, 6, shark::idle,
+         "breathing loop, blink on frame 5; the body size and the team-choice preview"},
         {"perso_3", "run", 25, 28, 6, shark::run, "run loop"},
         {"perso_3", "jump", 27, 28, 3, shark::jump, "crouch, stretch, tuck, then fall"},
         {"perso_3", "fall", 24, 28, 2, shark::fall, "falling loop, arms up"},
         {"perso_3", "ground", 26, 28, 3, shark::ground, "landing squash, recover, stand, then idle"},
         {"perso_3", "emote", 31, 28, 8, shark::emote, "the winner's victory jig loop, shown 10x"},
-        {"perso_3", "losed", 34, 30, 4, shark::losed, "the loser's knocked-out loop, shown 8x; lying on the bottom rows, which sink 2 into the platform"},
-        {"perso_4", "idle", 31, 28, 6, star::idle, "breathing loop, blink on frame 4; the body size and the team-choice preview"},
+        {"perso_3", "losed", 34, 30, 4, shark::losed,
+         "the loser's knocked-out loop, shown 8x; lying on the bottom rows, which sink 2 into the platform"},
+        {"perso_4", "idle", 31, 28, 6, star::idle,
+         "breathing loop, blink on frame 4; the body size and the team-choice preview"},
         {"perso_4", "run", 27, 28, 6, star::run, "run loop"},
         {"perso_4", "jump", 29, 28, 3, star::jump, "crouch, stretch, tuck, then fall"},
         {"perso_4", "fall", 27, 28, 2, star::fall, "falling loop, arms up"},
         {"perso_4", "ground", 29, 28, 3, star::ground, "landing squash, recover, stand, then idle"},
         {"perso_4", "emote", 29, 28, 8, star::emote, "the winner's victory jig loop, shown 10x"},
-        {"perso_4", "losed", 34, 30, 4, star::losed, "the loser's knocked-out loop, shown 8x; lying on the bottom row, which sinks 1 into the platform"},
+        {"perso_4", "losed", 34, 30, 4, star::losed,
+         "the loser's knocked-out loop, shown 8x; lying on the bottom row, which sinks 1 into the platform"},
     };
     for (const Sheet& s : sheets) {
         m.add({.path = std::string("perso/") + s.crew + "/" + s.name + ".png",
                .tile_w = s.w,
                .tile_h = s.h,
                .frames = s.frames,
-               .requires_ = std::to_string(s.w) + "x" + std::to_string(s.h) + " frames in one row, facing right: " + s.shows,
+               .requires_ = std::to_string(s.w) + "x" + std::to_string(s.h) + " frames in one row, facing right: " +
+                            s.shows,
                .make = [s](const Context& c) {
                    std::vector<Surface> frames;
                    try {
