@@ -3,13 +3,17 @@
 // Run by hand on a quiet machine; the test suite never runs it.
 #include "platform/Mask.hpp"
 #include "platform/Surface.hpp"
+#include "tools/generate_music.hpp"
 
 #include <SDL2/SDL.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,9 +51,34 @@ plat::Surface synthetic_map()
 
 volatile long long sink = 0; // keeps results alive
 
+// CPU time the real worker process spends per chunk at a fixed factor, over `chunks` chunks.
+double worker_cpu_ms_per_chunk(generator& gn, double factor, int chunks)
+{
+    gn.reset();
+    gn.sound_factor.set(factor);
+    for (int i = 0; i < 8; ++i) // let the smoothing settle on the factor
+        (void)gn.Sounds_buffer.get(std::chrono::seconds(10));
+    auto cpu_ticks = [&] {
+        std::FILE* f = std::fopen(("/proc/" + std::to_string(gn.p.pid()) + "/stat").c_str(), "r");
+        char buf[1024] = {};
+        const std::size_t n = f ? std::fread(buf, 1, sizeof buf - 1, f) : 0;
+        if (f)
+            std::fclose(f);
+        const char* after = std::strrchr(buf, ')');
+        unsigned long utime = 0, stime = 0;
+        if (n && after)
+            std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+        return static_cast<double>(utime + stime);
+    };
+    const double before = cpu_ticks();
+    for (int i = 0; i < chunks; ++i)
+        (void)gn.Sounds_buffer.get(std::chrono::seconds(10));
+    return (cpu_ticks() - before) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)) / chunks;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     SDL_SetMainReady();
     const plat::Surface map = synthetic_map();
@@ -77,5 +106,23 @@ int main()
         map.to_rgba(rgba);
         sink = sink + rgba[rgba.size() / 2];
     });
+
+    // The music worker, on the match music of the game root given (the build tree by default).
+    const std::string root = argc > 1 ? argv[1] : ".";
+    generator gn(root + "/assets/music/Halloween LOOP.wav");
+    for (double factor : {1.0, 2.0, 3.0}) {
+        std::size_t start = 0;
+        Retimer retimer(gn.musique_original.channels());
+        std::vector<std::int16_t> out;
+        char name[96];
+        std::snprintf(name, sizeof name, "music chunk at factor %.0f (cut, re-time, gain)", factor);
+        report(name, 300, [&] {
+            generator::cut_chunk(gn.musique_original, start, factor, 500, retimer, out);
+            sink = sink + static_cast<long long>(out.size());
+        });
+    }
+    for (double factor : {1.0, 2.0, 3.0})
+        std::printf("music worker process at factor %.0f: %.3f ms CPU per chunk (over 400 chunks)\n", factor,
+                    worker_cpu_ms_per_chunk(gn, factor, 400));
     return 0;
 }

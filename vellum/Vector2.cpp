@@ -39,7 +39,13 @@ std::optional<double> Vector2::arg() const
 
 std::string Vector2::to_string() const
 {
-    return "(" + x.to_string() + "," + y.to_string() + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "(" + std::string at -O2.
+    std::string text = "(";
+    text += x.to_string();
+    text += ',';
+    text += y.to_string();
+    text += ')';
+    return text;
 }
 
 Vector2 operator+(const Vector2& a, const Vector2& b)
