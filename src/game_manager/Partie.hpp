@@ -1,6 +1,7 @@
 #pragma once
 // One match: the map, the bodies (characters and projectiles in flight), the particles and the
 // pick-up objects. The match owns them; it is dropped when it ends.
+#include "mobs/player.hpp"
 #include "platform/Group.hpp"
 #include "platform/Rect.hpp"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 class Map;
-class MOB;
-class Player;
 class ParticuleBase;
 class Object_map;
 
@@ -27,8 +26,15 @@ public:
     plat::Group<ParticuleBase> group_particle;
     plat::Group<Object_map> group_object;
 
-    // The members of `mobs` whose type is exactly Player, in group order.
-    std::vector<std::shared_ptr<Player>> players() const;
+    // The members of `mobs` that are characters, in group order; never the projectiles.
+    std::vector<std::shared_ptr<Player>> players() const
+    {
+        std::vector<std::shared_ptr<Player>> out;
+        for (const auto& mob : mobs.sprites())
+            if (mob->is_player())
+                out.push_back(std::static_pointer_cast<Player>(mob));
+        return out;
+    }
     // A new pick-up object with its top-left at `pos`.
     void add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path);
 };

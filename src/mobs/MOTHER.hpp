@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class Game;
 
@@ -46,6 +47,8 @@ public:
     // One frame: moves unless a phantom. Returns what `move` returns (projectiles: the unit vector
     // of the frame's motion, or nothing once they hit).
     virtual std::optional<Vec2> update(Game& game);
+    // Characters answer true: the match tells them from projectiles by it.
+    virtual bool is_player() const { return false; }
     // One frame of motion for a character.
     virtual std::optional<Vec2> move(Game& game);
     // Gravity and friction on GRAVITY; every other event is ignored.
@@ -53,9 +56,20 @@ public:
     // Corrects one sub-step d of length i against the solid; the displacement to apply.
     virtual Vec2 collide_reaction(Vec2 d, double i, const plat::Sprite& target, double serialized);
 
-    // The solid a character moves through this frame: the map's mask with every other character
-    // that is neither a phantom nor invisible drawn in.
-    void build_solid(Game& game, plat::Sprite& solid) const;
+    // The solid a character moves through this frame: the terrain's mask with every other
+    // character of `others` that is neither a phantom nor invisible drawn in.
+    template <class Range>
+    void build_solid(const plat::Sprite& terrain, const Range& others, plat::Sprite& solid) const
+    {
+        solid.rect = plat::Rect(0, 0, terrain.rect.w, terrain.rect.h);
+        solid.mask = terrain.mask;
+        for (const auto& other : others)
+            if (other.get() != this && !other->phatom && other->visible)
+                solid.mask.draw(other->mask, other->rect.x, other->rect.y);
+    }
+    // One frame of motion through a given solid with frame factor f (what `move` does once it has
+    // built the solid from the match).
+    void move_through(const plat::Sprite& solid, double f);
 
     bool phatom = false;
     Vec2 inertia;

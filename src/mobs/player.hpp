@@ -1,0 +1,42 @@
+#pragma once
+// A playable character: a body with its team's animations, keyboard steering, a single and a double
+// jump, a weapon inventory, a damage percentage that makes it fly further with every hit, and the
+// tests that take it out of play in the sea or off the map. The match's `mobs` group owns it; queued
+// DEATH and INTERACT events may still name it after it has left the match.
+#include "mobs/MOTHER.hpp"
+#include "tools/animation_Manager.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class inventory;
+
+class Player final : public MOB {
+public:
+    Player(std::string name, Vec2 pos, Vec2 size, std::string team);
+    ~Player() override;
+
+    bool is_player() const override { return true; }
+    plat::Surface& image() override;
+    void handle(const plat::Event& event, Game& game) override;
+    std::optional<Vec2> update(Game& game) override;
+    void respawn();
+    void load_team(const std::string& team);
+
+    std::string name;
+    std::string team;
+    int life = 1;
+    animation_Manager manager;
+    bool right_direction = true;
+    double jump_force = 8;
+    bool double_jump = false;
+    std::uint32_t jump_cooldown = 0;
+    std::uint32_t cooldown_double_jump = 400;
+    bool lock = false;
+    bool input_lock = true;
+    std::unique_ptr<inventory> weapon_manager;
+
+private:
+    plat::Surface shown_;
+};
