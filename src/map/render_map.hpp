@@ -1,17 +1,44 @@
 #pragma once
-// TEMPORARY declaration, replaced by the map branch.
+// The island: terrain sprite with its mask, the cave wall, the sea and the heal spawning.
+// Explosions carve discs of air out of the terrain (ground is never added back), and every impact
+// raises the sea, whose height also sets the music's tempo. One per match, owned by the match.
+#include "platform/Mask.hpp"
+#include "platform/Rect.hpp"
 #include "platform/Sprite.hpp"
 #include "tools/animation_Manager.hpp"
+
 #include <optional>
+
 class Game;
+
+// The launcher's base blast radius (`rayon` of Launcher): craters at least this big raise the sea
+// by a full step, smaller ones (rifle, chainsaw) by a tenth of it.
+inline constexpr double launcher_rayon = 50;
+
 class Map final : public plat::Sprite {
 public:
+    // Loads the terrain, the cave wall and the two sea sheets from PATH/assets/environnement/.
     Map();
+
+    // Carves a disc of air centred on (x, y) in the terrain and the cave wall, and raises the sea.
     void add_damage(double x, double y, double radius);
+    // One frame: the music's tempo, the sea's motion and the heal spawning (through game.partie).
     void update(Game& game);
+    // The top-left where an item with this mask rests, or nothing after a bounded number of column
+    // draws when no column between x=100 and width-100 has ground.
     std::optional<plat::Point> place(const plat::Mask& item) const;
-    double water_level = 834, water_target = 834;
+
+    // Column draws before place gives up: without it a map carved down to the sea would loop forever.
+    static constexpr int place_draws = 200;
+    // How much the spawn chance grows per frame at 60 frames per second: a shield every ~20 s on average.
+    static constexpr double seil_step = 1.1112e-06;
+
+    double water_level = 0;  // y of the sea's top edge
+    double water_target = 0; // y the sea moves toward; smaller is higher
     animation_Manager water_manager;
-    plat::Sprite cave_bg;
-    double seil = 0;
+    plat::Sprite cave_bg; // image and rect at (927, 221)
+    double seil = 0;      // chance per frame that a heal shield spawns
+
+private:
+    void spawn_heal(Game& game);
 };

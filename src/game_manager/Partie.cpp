@@ -1,0 +1,18 @@
+#include "game_manager/Partie.hpp"
+
+#include "map/object_map.hpp"
+#include "map/render_map.hpp"
+#include "mobs/MOTHER.hpp"
+
+// Stand-in until the particles are in the tree: the particle group needs a complete member type to
+// be destroyed.
+class ParticuleBase : public plat::Sprite {};
+
+Partie::Partie() : map(std::make_unique<Map>()) {}
+
+Partie::~Partie() = default;
+
+void Partie::add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path)
+{
+    group_object.add(std::make_shared<Object_map>(name, pos, path));
+}
