@@ -1,12 +1,9 @@
 #include "game_manager/Partie.hpp"
 
+#include "game_effect/particule.hpp"
 #include "map/object_map.hpp"
 #include "map/render_map.hpp"
-#include "mobs/MOTHER.hpp"
-
-// Stand-in until the particles are in the tree: the particle group needs a complete member type to
-// be destroyed.
-class ParticuleBase : public plat::Sprite {};
+#include "mobs/player.hpp"
 
 Partie::Partie() : map(std::make_unique<Map>()) {}
 
