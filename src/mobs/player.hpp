@@ -38,5 +38,9 @@ public:
     std::unique_ptr<inventory> weapon_manager;
 
 private:
+    void show_damage(double damage, Game& game);
+    void add_dust(Game& game, Vec2 direction, double dust_speed);
+    void post_death();
+
     plat::Surface shown_;
 };

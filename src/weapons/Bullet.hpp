@@ -49,8 +49,14 @@ public:
     const Player* owner;
 
 protected:
-    // The explosion sheet for this projectile, rendered at (2 x radius x size_particule) square.
-    void set_explosion(const std::filesystem::path& sheet, int tile);
+    // The explosion a projectile leaves: its sheet, tile size and size as a fraction of the blast.
+    struct Explosion {
+        const char* sheet;
+        int tile;
+        double size_particule;
+    };
+    Bullet(Vec2 pos, std::pair<int, int> size, const std::filesystem::path& path, double radius, double force,
+           double angle, bool right_direction, const Player* owner, const Explosion& explosion);
 
 private:
     std::optional<Vec2> impact(Game& game, plat::Point hit);
