@@ -26,10 +26,11 @@ public:
     WEAPON(const std::filesystem::path& path, const std::string& image_name);
     ~WEAPON() override = default;
 
-    // Reacts to CHARGING events addressed to this weapon (the rifle's trigger is this base one).
+    // Reacts to CHARGING events addressed to this weapon: the rifle's and the chainsaw's trigger,
+    // a shot whenever the cooldown has passed.
     virtual void handle(const plat::Event& event, Player& owner, Game& game);
     // One shot. force and speed matter to the launcher only.
-    virtual void fire(Player& owner, Game& game, double force = 0, double speed = 0);
+    virtual void fire(Player& owner, Game& game, double force = 0, double speed = 0) = 0;
     virtual void reload();
     // Every frame for the weapon in hand: pos the holder's centre, right its facing, angle the aim,
     // lock the holder's lock. Draws the gauge on Camera::_screen_UI while visible.
@@ -38,6 +39,8 @@ public:
     virtual void clean() {}
     virtual void drawUI() {}
 
+    // The asset folder the pictures and the chainsaw's sounds come from.
+    std::filesystem::path path;
     plat::Surface real_image;
     plat::Surface icon;
     Vec2 pivot{1.0 / 3.0, 0.5};
@@ -55,13 +58,98 @@ public:
 protected:
     // Places the image in the hands for this frame (steps 1 to 6 of the placement).
     void place(Vec2 pos, bool right, double angle);
+    // real_image becomes the loaded or the empty picture.
+    void show(bool empty);
+    // The point in front of the holder where grenades start and the blade cuts: further ahead when
+    // facing left, because the mirrored picture's pivot sits further back.
+    Vec2 front_point(bool right) const;
+    // Five light sparks flying from `at` toward the world's origin.
+    static void add_sparks(Game& game, Vec2 at);
+    // This weapon as a queued event's payload names it; empty when it is not held by a shared_ptr.
+    std::shared_ptr<WEAPON> self();
+
     std::uint32_t last_fire_time = 0;
+    plat::Surface full_image;
+    plat::Surface empty_image;
+
+private:
+    bool shown_empty_ = false;
 };
 
 // Registration order is the inventory's order: rifle, launcher, chainsaw.
 using WeaponFactory = std::function<std::shared_ptr<WEAPON>(const std::string& team)>;
 const std::vector<WeaponFactory>& _list_weapon();
 
-class Auto final : public WEAPON { /* see WEAPON.cpp */ public: explicit Auto(const std::string& team); };
-class Launcher final : public WEAPON { public: explicit Launcher(const std::string& team); };
-class Chainsaw final : public WEAPON { public: explicit Chainsaw(const std::string& team); };
+// The automatic rifle: light bullets, one per frame while the trigger is held, 16 a turn.
+class Auto final : public WEAPON {
+public:
+    explicit Auto(const std::string& team);
+
+    // One bullet, slightly spread, from the muzzle.
+    void fire(Player& owner, Game& game, double force = 0, double speed = 0) override;
+    void update(Vec2 pos, bool right, double angle, bool lock) override;
+    // Up to seven animated bullets in the bottom-left corner of the HUD.
+    void drawUI() override;
+
+    std::filesystem::path bullet;
+    double v0 = 100;
+    double rayon = 5;
+    std::unique_ptr<sprite_sheet> bullet_UI;
+};
+
+// The grenade launcher: held, it charges for about a second (the camera zooms out meanwhile) and
+// throws further and harder the longer it charged; one grenade a turn.
+class Launcher final : public WEAPON {
+public:
+    explicit Launcher(const std::string& team);
+
+    // Charges while the fire key stays down, and throws on release or at full charge.
+    void handle(const plat::Event& event, Player& owner, Game& game) override;
+    void fire(Player& owner, Game& game, double force = 0, double speed = 0) override;
+    // One grenade, and the gauge back to its start.
+    void reload() override;
+    void update(Vec2 pos, bool right, double angle, bool lock) override;
+    // The force bar with its slider at the charge reached.
+    void drawUI() override;
+
+    std::filesystem::path bullet;
+    double v0 = 50;
+    double rayon = 50;
+    double repulsion_factor = 1;
+    std::function<void()> chargingsound; // stops the charging loop; empty when it is not playing
+    double factor = 0.1;
+    plat::Surface slider;
+    plat::Surface bar;
+};
+
+// The chainsaw: cuts the ground at arm's length and hurts everyone within reach but its holder, ten
+// cuts a second at most, 15 a turn. Crews of perso_2 also throw flames with it.
+class Chainsaw final : public WEAPON {
+public:
+    explicit Chainsaw(const std::string& team);
+
+    // One cut at the blade: an impact, sparks, and flames for the crews that have them.
+    void fire(Player& owner, Game& game, double force = 0, double speed = 0) override;
+    // Also runs the idle loop while its holder's turn lasts.
+    void update(Vec2 pos, bool right, double angle, bool lock) override;
+    void clean() override;
+    // The energy bar with its slider at the cuts left.
+    void drawUI() override;
+
+    // When the hit sound last played (ms); it plays at most once every sound_cooldown.
+    std::uint32_t last_hit_sound() const { return last_hit_sound_time; }
+
+    double rayon = 35;
+    double damage = 3;
+    double multiplicator_repulsion = 0.25;
+    std::uint32_t sound_cooldown = 1000;
+    std::function<void()> idle_sound; // stops the idle loop; empty when it is not playing
+    bool flamethrower = false;
+    plat::Surface slider;
+    plat::Surface bar;
+
+private:
+    void stop_idle();
+
+    std::uint32_t last_hit_sound_time = 0;
+};

@@ -1,7 +1,7 @@
 #pragma once
 // A character's weapons: one of each, the one in hand, the aim angle, the fire key turned into
 // CHARGING events, and the weapon wheel shown while the inventory key is held. Owned by its Player
-// (`weapon_manager`).
+// (`weapon_manager`); it owns the weapons, which queued CHARGING events may keep alive a frame longer.
 #include "platform/Events.hpp"
 #include "tools/Axis.hpp"
 #include "weapons/WEAPON.hpp"
@@ -16,10 +16,14 @@ class Player;
 
 class inventory {
 public:
+    // One weapon of each kind for the team's crew, one of them in hand at random.
     explicit inventory(const std::string& team);
 
+    // Passes the event on to the weapon in hand.
     void handle(const plat::Event& event, Player& owner, Game& game);
+    // One frame: fire, choice on the wheel, aim, and the weapon in hand placed and shown.
     void update(Player& owner, Game& game);
+    // Refills every weapon at the start of the holder's turn.
     void reload();
     // Whether the weapon in hand may be put away now.
     bool can_switch(const Player& owner) const;
@@ -32,8 +36,12 @@ public:
     double zoom_factor = 1;
     double angle = 0;
     Axis x_axis;
-    Axis y_axis;
+    Axis y_axis; // positive for up
 
 private:
+    // Picks a weapon by the direction the wheel's axes point to.
+    void select(std::uint32_t now);
+    void draw_wheel(const Player& owner) const;
+
     std::uint32_t last_switch_time = 0;
 };
