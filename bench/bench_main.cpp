@@ -3,7 +3,17 @@
 // Run by hand on a quiet machine; the test suite never runs it.
 #include "platform/Mask.hpp"
 #include "platform/Surface.hpp"
+#include "game/Game.hpp"
+#include "game_effect/particule.hpp"
+#include "game_manager/Partie.hpp"
+#include "map/render_map.hpp"
+#include "mobs/player.hpp"
+#include "platform/Events.hpp"
+#include "platform/Sources.hpp"
+#include "tools/Keyboard.hpp"
+#include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
+#include "weapons/Bullet.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -76,11 +86,77 @@ double worker_cpu_ms_per_chunk(generator& gn, double factor, int chunks)
     return (cpu_ticks() - before) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)) / chunks;
 }
 
+// A scripted match scene on the generated map: four characters walking and jumping, a grenade in
+// flight and about 200 particles. Times the per-frame update of the bodies and the particles.
+void match_scene()
+{
+    plat::ManualTicks clock(10000);
+    plat::ManualKeyState keys;
+    plat::set_tick_source(&clock);
+    plat::set_key_state_source(&keys);
+    Game game;
+    game.serialized = 1;
+    game.partie = std::make_unique<Partie>();
+    Partie& partie = *game.partie;
+    const std::pair<const char*, double> places[] = {{"j1.1", 160}, {"j2.1", 1030}, {"j1.2", 400}, {"j2.2", 1235}};
+    for (const auto& [name, x] : places) {
+        const FrameSize idle = TEAM.at("perso_1").idle;
+        partie.mobs.add(std::make_shared<Player>(name, Vec2{x, 50}, Vec2{double(idle.w), double(idle.h)}, "perso_1"));
+    }
+    const auto right = SDL_GetScancodeFromKey(Keyboard::right.key);
+    const auto left = SDL_GetScancodeFromKey(Keyboard::left.key);
+    const auto jump = SDL_GetScancodeFromKey(Keyboard::jump.key);
+    long long frame_no = 0;
+    auto step = [&] {
+        ++frame_no;
+        keys.release_all();
+        keys.press((frame_no / 60) % 2 ? left : right);
+        if (frame_no % 45 < 3)
+            keys.press(jump);
+        bool grenade_flying = false;
+        for (const auto& mob : partie.mobs.sprites())
+            grenade_flying |= dynamic_cast<Grenade*>(mob.get()) != nullptr;
+        if (!grenade_flying)
+            partie.mobs.add(std::make_shared<Grenade>(Vec2{768, 150}, std::pair{14, 7}, PATH / "assets/laser/grenade.png",
+                                                      50, 60, 1, 1.2, 0.9, frame_no % 2 == 0, nullptr));
+        while (partie.group_particle.size() < 200)
+            partie.group_particle.add(std::make_shared<Particule>(
+                30, Vec2{plat::rng().uniform(100, 1400), plat::rng().uniform(100, 700)}, 5, Vec2{1, -1}, 1,
+                plat::Color{255, 255, 220, 255}));
+
+        auto gravity = std::make_unique<GravityEvent>();
+        gravity->serialized = game.serialized;
+        plat::post_event(GRAVITY, std::move(gravity));
+        for (const auto& event : plat::drain_events())
+            for (const auto& mob : partie.mobs.sprites())
+                mob->handle(event, game);
+        partie.mobs.update(game);
+        partie.group_particle.update(game.serialized);
+        clock.advance(16);
+        // Characters that fell off are put back, so four stay in play.
+        for (const auto& p : partie.players())
+            if (!p->visible) {
+                p->visible = true;
+                p->rect.x = 600;
+                p->rect.y = 50;
+            }
+    };
+    for (int i = 0; i < 240; ++i)
+        step(); // land, and reach a steady number of particles
+    report("match scene: 4 characters, a grenade, ~200 particles (bodies + particles update)", 1200, step);
+    plat::set_tick_source(nullptr);
+    plat::set_key_state_source(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     SDL_SetMainReady();
+    // The match scene needs SDL's event queue and the keymap; the sound stays off.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     const plat::Surface map = synthetic_map();
     const plat::Mask map_mask = plat::Mask::from_surface(map);
     const plat::Mask character(24, 28, true);
@@ -107,8 +183,12 @@ int main(int argc, char** argv)
         sink = sink + rgba[rgba.size() / 2];
     });
 
-    // The music worker, on the match music of the game root given (the build tree by default).
     const std::string root = argc > 1 ? argv[1] : ".";
+    if (argc > 1)
+        PATH = root;
+    match_scene();
+
+    // The music worker, on the match music of the game root given (the build tree by default).
     generator gn(root + "/assets/music/Halloween LOOP.wav");
     for (double factor : {1.0, 2.0, 3.0}) {
         std::size_t start = 0;

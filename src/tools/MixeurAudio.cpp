@@ -55,10 +55,11 @@ struct State {
     Clock::time_point last_restart{};
 };
 
+// Never destroyed: at exit the audio thread may still run, and close() is the orderly way down.
 State& state()
 {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 // Shared with the audio thread. The channel-finished callback moves the queued chunk to

@@ -220,8 +220,9 @@ TEST_F(Inventory, AimFollowsTheHoldersVerticalAxisUpToAQuarterTurnAndCarriesOver
         for (int i = 1; i <= 40; ++i) {
             p->y_axis.update(c.up, !c.up); // the character's own axes, as its update moves them
             frame(*p);
-            if (i == 30)
+            if (i == 30) {
                 EXPECT_LT(std::abs(hands.angle), pi / 2);
+            }
         }
         EXPECT_EQ(hands.angle, c.limit);
         frame(*p);

@@ -3,6 +3,7 @@
 // weapon: the shared ground of the weapon and inventory tests.
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
+#include "game_effect/particule.hpp"
 #include "game_manager/Partie.hpp"
 #include "mobs/player.hpp"
 #include "platform/Events.hpp"
