@@ -73,6 +73,8 @@ std::optional<Vec2> Bullet::update(Game& game)
 
 std::optional<Vec2> Bullet::move(Game& game)
 {
+    if (exploded_)
+        return std::nullopt;
     Partie& partie = *game.partie;
     const double t = static_cast<double>(plat::ticks().now_ms() - t0) / 100.0 * speed;
     const Vec2 point = trajectoire.position(t, right_direction);
@@ -103,6 +105,7 @@ std::optional<Vec2> Bullet::move(Game& game)
 
 std::optional<Vec2> Bullet::impact(Game& game, plat::Point hit)
 {
+    exploded_ = true;
     auto event = std::make_unique<ImpactEvent>();
     event->x = real_rect.x + hit.x;
     event->y = real_rect.y + hit.y;

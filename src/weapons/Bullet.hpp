@@ -60,6 +60,8 @@ protected:
 
 private:
     std::optional<Vec2> impact(Game& game, plat::Point hit);
+    // Set by the first impact: a projectile explodes once, whoever still holds it.
+    bool exploded_ = false;
 };
 
 class Grenade final : public Bullet {
