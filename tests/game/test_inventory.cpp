@@ -53,6 +53,16 @@ protected:
     }
     bool wheel_drawn() const { return !hud_pixels(1, 255).empty(); }
 
+    // A holder whose gauge stays off the HUD, so that whatever is drawn there is the wheel.
+    std::shared_ptr<Player> wheel_holder(const std::string& team, Slot slot)
+    {
+        auto p = holder(team, slot);
+        p->weapon_manager->visible = false;
+        for (auto& weapon : p->weapon_manager->weapon_list)
+            weapon->visible = false; // the gauge follows the inventory a frame late
+        return p;
+    }
+
     vellum::Vector2 saved_resolution;
 };
 
@@ -89,7 +99,7 @@ TEST_F(Inventory, WheelDirectionsPickTheWeaponDrawnThere)
         {"down", {SDL_SCANCODE_S}, rifle, rifle},
     };
     for (const auto& c : cases) {
-        auto p = holder("perso_2", c.start);
+        auto p = wheel_holder("perso_2", c.start);
         auto& hands = *p->weapon_manager;
         keys.press(SDL_SCANCODE_I);
         for (auto key : c.direction)
@@ -147,7 +157,7 @@ TEST_F(Inventory, SwitchingRulesDecideBetweenTheWheelAndTheErrorSound)
     };
     const auto real_root = PATH;
     for (const auto& c : cases) {
-        auto p = holder("perso_3", c.slot);
+        auto p = wheel_holder("perso_3", c.slot);
         auto& hands = *p->weapon_manager;
         if (c.magazine >= 0)
             hands.current_weapon->magazine = c.magazine;
@@ -185,7 +195,7 @@ TEST_F(Inventory, WheelShowsTheWeaponInHandOpaqueAndTheOthersDimmed)
 {
     const plat::Point offsets[] = {{-20, -20}, {0, -35}, {20, -20}};
     for (Slot slot : {rifle, launcher, chainsaw}) {
-        auto p = holder("perso_1", slot);
+        auto p = wheel_holder("perso_1", slot);
         auto& hands = *p->weapon_manager;
         keys.press(SDL_SCANCODE_I);
         frame(*p); // the axes at rest: nothing is chosen

@@ -34,7 +34,11 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     }
-    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+    static void TearDownTestSuite()
+    {
+        MixeurAudio::close(); // releases the sounds the weapons loaded
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
 
     void SetUp() override
     {
@@ -90,11 +94,12 @@ protected:
     // A CHARGING event for `weapon`, as the match would hand it over.
     static plat::Event charging(const std::shared_ptr<WEAPON>& weapon, double value = 0.1)
     {
-        auto payload = std::make_unique<ChargingEvent>();
+        auto payload = std::make_shared<ChargingEvent>();
         payload->weapon = weapon;
         payload->value = value;
-        plat::post_event(CHARGING, std::move(payload));
-        return *plat::poll_event();
+        SDL_Event raw{};
+        raw.type = CHARGING;
+        return plat::Event(raw, std::move(payload));
     }
 
     static std::vector<plat::Event> of_type(const std::vector<plat::Event>& events, Uint32 type)
