@@ -3,6 +3,7 @@
 // Run by hand on a quiet machine; the test suite never runs it.
 #include "platform/Mask.hpp"
 #include "platform/Surface.hpp"
+#include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_effect/particule.hpp"
 #include "game_manager/Partie.hpp"
@@ -11,6 +12,7 @@
 #include "platform/Events.hpp"
 #include "platform/Sources.hpp"
 #include "tools/Keyboard.hpp"
+#include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
 #include "weapons/Bullet.hpp"
@@ -94,6 +96,8 @@ void match_scene()
     plat::ManualKeyState keys;
     plat::set_tick_source(&clock);
     plat::set_key_state_source(&keys);
+    ScreenSize::resolution = vellum::Vector2(1920, 1080);
+    Camera::create(PATH);
     Game game;
     game.serialized = 1;
     game.partie = std::make_unique<Partie>();
