@@ -33,6 +33,7 @@ protected:
         plat::set_key_state_source(&keys);
         plat::rng().seed(7);
         // The active character steers the camera, which maps through the screen's size.
+        saved_resolution = ScreenSize::resolution;
         ScreenSize::resolution = vellum::Vector2(1920, 1080);
         Camera::create(PATH);
         game.serialized = 1.0;
@@ -41,6 +42,7 @@ protected:
     void TearDown() override
     {
         game.partie.reset();
+        ScreenSize::resolution = saved_resolution;
         plat::flush_events();
         plat::set_tick_source(nullptr);
         plat::set_key_state_source(nullptr);
@@ -82,6 +84,7 @@ protected:
     }
     int count(Uint32 type) const { return static_cast<int>(std::count(seen.begin(), seen.end(), type)); }
 
+    vellum::Vector2 saved_resolution;
     plat::ManualTicks clock;
     plat::ManualKeyState keys;
     Game game;
