@@ -5,10 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 install_missing_packages
+install_node_if_missing
 
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGULL_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
+scripts/npm_test_deps.sh "$build"
 
 # -r: no key autorepeat, so a held key is one press; the screen is a common desktop size.
 xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp" \

@@ -22,3 +22,17 @@ install_missing_packages() {
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
+
+# The presence tests also run the npm client of Discord's IPC protocol; Node.js and npm come from
+# Debian when the machine has none (a Node.js that ships its own npm is used as it is).
+install_node_if_missing() {
+  command -v node >/dev/null && command -v npm >/dev/null && return 0
+  echo "Installing Node.js and npm for the tests"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Run as root (or install sudo) to install: nodejs npm" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq nodejs npm
+}
