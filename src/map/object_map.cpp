@@ -1,5 +1,7 @@
 #include "map/object_map.hpp"
 
+#include "mobs/player.hpp"
+
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 
@@ -18,8 +20,11 @@ Object_map::Object_map(std::string name_, plat::Point pos, const std::filesystem
 void Object_map::handle(const plat::Event& event, Game&)
 {
     if (event.type() == INTERACT) {
-        // joined when the character exists: when rect overlaps the event's rect, the event's player
-        // gets life_multiplicator 0 and the shield is killed, without a sound.
+        const auto* interact = event.payload<InteractEvent>();
+        if (interact && interact->player && rect.colliderect(interact->rect)) {
+            interact->player->life_multiplicator = 0; // every object heals
+            kill();
+        }
         return;
     }
     if (event.type() == IMPACT) {

@@ -186,6 +186,28 @@ TEST_F(PlayerScene, PickUpsAskedOnlyAboveThirtyFivePercentWhileMoving)
     }
 }
 
+TEST_F(PlayerScene, AMovingDamagedCharacterCollectsTheShieldItRunsInto)
+{
+    struct Case {
+        double damage, speed;
+        bool collected;
+    };
+    const Case table[] = {{0.36, 1, true}, {0.30, 1, false}, {2.0, 0, false}};
+    for (const auto& c : table) {
+        game.partie->group_object.clear();
+        auto p = add_player("j1.1", {400, 100});
+        p->phatom = true; // held in place
+        game.partie->add_object("heal", {p->rect.x + 4, p->rect.y + 4}, PATH / "assets" / "weapons" / "shield.png");
+        p->life_multiplicator = c.damage;
+        p->actual_speed = c.speed;
+        p->update(game);
+        frame();
+        EXPECT_EQ(game.partie->group_object.empty(), c.collected) << c.damage << " at " << c.speed;
+        EXPECT_EQ(p->life_multiplicator == 0, c.collected) << c.damage << " at " << c.speed;
+        p->kill();
+    }
+}
+
 TEST_F(PlayerScene, OnlyTheMainEndTurnKeyEndsTheTurnOfTheActiveCharacter)
 {
     const int alias = SDLK_KP_ENTER;
