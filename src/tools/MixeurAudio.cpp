@@ -275,7 +275,7 @@ void MixeurAudio::save(const std::filesystem::path& root)
     try {
         SettingsFile::save_document(root, document);
     } catch (const std::exception& e) {
-        // The volume still applies for this session; the player is told why it was not kept.
+        // The volume still applies until the game ends; the log says why it was not kept.
         plat::log_error(std::string("Cannot save the volumes: ") + e.what());
     }
 }
