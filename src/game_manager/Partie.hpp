@@ -1,30 +1,45 @@
 #pragma once
-// One match: the map, the bodies (characters and projectiles in flight), the particles and the
-// pick-up objects. The match owns them; it is dropped when it ends.
+// One match: two sides of two characters on the destructible map. It owns the map, the bodies
+// (characters and projectiles in flight), the particles, the pick-up objects and the timeline of
+// turns. The main loop steps it once per frame with Update, which ends the match by throwing
+// EndPartie, and drops it afterwards.
+#include "game_effect/cinematic.hpp"
 #include "mobs/player.hpp"
 #include "platform/Group.hpp"
 #include "platform/Rect.hpp"
+#include "tools/SizedList.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class Game;
 class Map;
 class ParticuleBase;
 class Object_map;
+class Presence;
 
 class Partie {
 public:
-    Partie();
+    // The map, the groups and the timeline; the presence, when given, shows the match's score.
+    explicit Partie(Presence* rcp = nullptr);
     ~Partie();
     Partie(const Partie&) = delete;
     Partie& operator=(const Partie&) = delete;
 
-    std::unique_ptr<Map> map;
-    plat::Group<MOB> mobs;
-    plat::Group<ParticuleBase> group_particle;
-    plat::Group<Object_map> group_object;
+    // A character at its checkpoint; the rotation restarts from the characters in the match and a
+    // turn is queued for the first.
+    void add_player(const std::string& name, const std::string& team, bool lock = false);
+    // A new pick-up object with its top-left at `pos`.
+    void add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path);
+    // One frame. Throws EndPartie when the match ends and plat::ExitRequest on a window close.
+    void Update(Game& game);
+    // Composes the scene into the camera's off-screen surface.
+    void Draw();
 
     // The members of `mobs` that are characters, in group order; never the projectiles.
     std::vector<std::shared_ptr<Player>> players() const
@@ -35,6 +50,27 @@ public:
                 out.push_back(std::static_pointer_cast<Player>(mob));
         return out;
     }
-    // A new pick-up object with its top-left at `pos`.
-    void add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path);
+
+    std::unique_ptr<Map> map;
+    plat::Group<MOB> mobs;
+    plat::Group<ParticuleBase> group_particle;
+    plat::Group<Object_map> group_object;
+    plat::Point checkpoint{100, 50};
+    std::map<std::string, plat::Point> checkpoints{
+        {"j1.1", {160, 50}}, {"j1.2", {400, 50}}, {"j2.1", {1030, 50}}, {"j2.2", {1235, 50}}};
+    ::timeline timeline;
+    SizedList<std::shared_ptr<Player>> last_players;
+    std::uint32_t turn_length = 15000;
+    double start_time = 0;
+    // Character name to team key, in the order the characters were added.
+    std::vector<std::pair<std::string, std::string>> teams;
+
+private:
+    void handle(const plat::Event& event, Game& game);
+    void dispatch(const plat::Event& event, Game& game);
+    void check_end() const;
+    void show_score();
+
+    Presence* rcp_;
+    plat::Surface scene_;
 };
