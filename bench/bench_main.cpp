@@ -152,6 +152,62 @@ void match_scene()
     plat::set_key_state_source(nullptr);
 }
 
+// The whole match frame as the main loop runs it: Update (events, timeline, bodies, particles, map,
+// the end test and Draw) and the RGBA export of the scene for the compositor.
+void match_frame()
+{
+    plat::ManualTicks clock(10000);
+    plat::ManualKeyState keys;
+    plat::set_tick_source(&clock);
+    plat::set_key_state_source(&keys);
+    ScreenSize::resolution = vellum::Vector2(1920, 1080);
+    Camera::create(PATH);
+    Game game;
+    game.serialized = 1;
+    auto new_match = [&] {
+        game.partie = std::make_unique<Partie>();
+        game.partie->add_player("j1.1", "perso_1");
+        game.partie->add_player("j2.1", "perso_2", true);
+        game.partie->add_player("j1.2", "perso_3", true);
+        game.partie->add_player("j2.2", "perso_4", true);
+    };
+    new_match();
+    const auto right = SDL_GetScancodeFromKey(Keyboard::right.key);
+    const auto left = SDL_GetScancodeFromKey(Keyboard::left.key);
+    const auto jump = SDL_GetScancodeFromKey(Keyboard::jump.key);
+    long long frame_no = 0;
+    std::vector<std::uint8_t> rgba;
+    auto step = [&] {
+        ++frame_no;
+        Partie& partie = *game.partie;
+        keys.release_all();
+        keys.press((frame_no / 50) % 2 ? left : right);
+        if (frame_no % 40 < 2)
+            keys.press(jump);
+        if (frame_no % 60 == 0)
+            partie.mobs.add(std::make_shared<Grenade>(Vec2{700, 150}, std::pair{14, 7}, PATH / "assets/laser/grenade.png",
+                                                      50, 60, 1, 1.2, 0.9, frame_no % 120 == 0, nullptr));
+        while (partie.group_particle.size() < 200)
+            partie.group_particle.add(std::make_shared<Particule>(
+                30, Vec2{plat::rng().uniform(100, 1400), plat::rng().uniform(100, 700)}, 5, Vec2{1, -1}, 1,
+                plat::Color{255, 255, 220, 255}));
+        try {
+            partie.Update(game);
+        } catch (const EndPartie&) {
+            new_match();
+        }
+        Camera::_off_screen.to_rgba(rgba);
+        sink = sink + rgba[rgba.size() / 2];
+        clock.advance(16);
+    };
+    for (int i = 0; i < 240; ++i)
+        step();
+    report("match frame: Update + Draw + RGBA export (busy scene)", 1200, step);
+    game.partie.reset();
+    plat::set_tick_source(nullptr);
+    plat::set_key_state_source(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +247,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         PATH = root;
     match_scene();
+    match_frame();
 
     // The music worker, on the match music of the game root given (the build tree by default).
     generator gn(root + "/assets/music/Halloween LOOP.wav");

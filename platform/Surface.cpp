@@ -93,6 +93,16 @@ Surface Surface::load(const std::filesystem::path& path)
     return Surface(loaded, true);
 }
 
+void Surface::assign_pixels(const Surface& src)
+{
+    if (!surface_ || !src.surface_ || width() != src.width() || height() != src.height() ||
+        surface_->format->format != src.surface_->format->format)
+        throw std::invalid_argument("assign_pixels needs two surfaces of the same size and format");
+    const auto bytes = static_cast<std::size_t>(width()) * surface_->format->BytesPerPixel;
+    for (int y = 0; y < height(); ++y)
+        std::memcpy(row(y), src.row(y), bytes);
+}
+
 Surface Surface::copy() const
 {
     if (!surface_)

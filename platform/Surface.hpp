@@ -32,6 +32,9 @@ public:
 
     Surface copy() const;
     Surface copy_rect(const Rect& area) const;             // a sub-rectangle, clipped to the surface
+    // Takes src's pixels into this surface's own memory (same size and format), no blending: a
+    // frame can restart from a kept picture without allocating.
+    void assign_pixels(const Surface& src);
     Surface scaled(double width, double height) const;     // sizes truncated to whole pixels
     Surface rotated(double degrees) const;                 // counter-clockwise; the box grows, corners transparent
     Surface flipped_x() const;                             // mirrored left to right

@@ -161,11 +161,16 @@ void Partie::Update(Game& game)
 
 void Partie::Draw()
 {
+    if (static_revision_ != map->revision) {
+        static_layers_ = plat::Surface(map->rect.w, map->rect.h, true);
+        static_layers_.fill({0, 0, 0, 0});
+        static_layers_.blit(map->cave_bg.image(), map->cave_bg.rect.x, map->cave_bg.rect.y);
+        static_layers_.blit(map->image(), 0, 0);
+        static_revision_ = map->revision;
+    }
     if (scene_.width() != map->rect.w || scene_.height() != map->rect.h)
         scene_ = plat::Surface(map->rect.w, map->rect.h, true);
-    scene_.fill({0, 0, 0, 0});
-    scene_.blit(map->cave_bg.image(), map->cave_bg.rect.x, map->cave_bg.rect.y);
-    scene_.blit(map->image(), 0, 0);
+    scene_.assign_pixels(static_layers_);
     mobs.draw(scene_);
     for (const auto& p : players()) {
         const auto& weapon = p->weapon_manager->current_weapon;
@@ -174,6 +179,6 @@ void Partie::Draw()
     }
     group_particle.draw(scene_);
     group_object.draw(scene_);
-    scene_.blit(map->water_manager.surface(), 0, static_cast<int>(map->water_level));
+    scene_.blit(map->water_manager.advance(), 0, static_cast<int>(map->water_level));
     std::swap(scene_, Camera::_off_screen); // the old frame's surface is reused for the next one
 }

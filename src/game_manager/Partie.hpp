@@ -73,4 +73,7 @@ private:
 
     Presence* rcp_;
     plat::Surface scene_;
+    // The cave wall and the terrain composed once, again after every crater.
+    plat::Surface static_layers_;
+    std::uint64_t static_revision_ = ~std::uint64_t{0};
 };

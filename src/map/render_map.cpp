@@ -46,6 +46,7 @@ Map::Map()
 
 void Map::add_damage(double x, double y, double radius)
 {
+    ++revision;
     // Whole pixels first, so the terrain and the cave wall are holed in exactly the same place.
     const int cx = plat::trunc_px(x);
     const int cy = plat::trunc_px(y);

@@ -7,6 +7,7 @@
 #include "platform/Sprite.hpp"
 #include "tools/animation_Manager.hpp"
 
+#include <cstdint>
 #include <optional>
 
 class Game;
@@ -38,6 +39,8 @@ public:
     animation_Manager water_manager;
     plat::Sprite cave_bg; // image and rect at (927, 221)
     double seil = 0;      // chance per frame that a heal shield spawns
+    // Counts the craters, so a drawing that keeps the terrain composed knows when to redo it.
+    std::uint64_t revision = 0;
 
 private:
     void spawn_heal(Game& game);
