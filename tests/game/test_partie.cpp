@@ -267,4 +267,21 @@ TEST_F(Match, ARespawnStaysInItsBandNeedsANewPressAndShiftsOutOfOverlap)
     EXPECT_FALSE(victim->body_mask.collide({double(victim->rect.x), double(victim->rect.y)}, *match().map));
 }
 
+TEST_F(Match, TheSceneShowsEveryCraterFromTheNextFrameOn)
+{
+    frame();
+    Map& map = *match().map;
+    int y = 0;
+    while (y < map.rect.h && !map.mask.get_at(700, y))
+        ++y;
+    ASSERT_LT(y + 10, map.water_level);
+    const plat::Point inside{700, y + 6};
+    const plat::Color ground = map.image().get_at(inside.x, inside.y);
+    EXPECT_EQ(Camera::_off_screen.get_at(inside.x, inside.y), ground);
+    map.add_damage(inside.x, inside.y, 12);
+    frame();
+    EXPECT_NE(Camera::_off_screen.get_at(inside.x, inside.y), ground);
+    EXPECT_EQ(Camera::_off_screen.get_at(inside.x, inside.y).a, 0) << "nothing behind the hole there";
+}
+
 } // namespace
