@@ -144,6 +144,33 @@ TEST_F(Match, ADeathWithASpareLifeRunsTheKrakenBesideAndQueuesTheRespawn)
     EXPECT_DOUBLE_EQ(match().map->water_target, match().map->rect.h - 30);
 }
 
+TEST_F(Match, FallingInTheSeaDuringItsOwnTurnTransitionFirstThenRespawnThenTheNextTurn)
+{
+    frame();
+    const auto active = player("j1.1");
+    active->rect.y = 820; // its feet in the water
+    frame();              // it falls out of play and its turn ends
+    EXPECT_FALSE(active->visible);
+    EXPECT_FALSE(current_is(typeid(Turn)));
+    frame(); // DEATH handled: the kraken beside, the respawn behind the queued transition
+    EXPECT_EQ(match().timeline.async_actions.size(), 1u);
+    ASSERT_TRUE(current_is(typeid(TurnTransition)));
+    ASSERT_EQ(match().timeline.actions.size(), 1u);
+    EXPECT_NE(dynamic_cast<Respawn*>(match().timeline.actions.front().get()), nullptr);
+    // The transition waits for the kraken (1.5 s), then the respawn runs before the next turn.
+    std::vector<std::string> phases;
+    for (int i = 0; i < 400 && phases.size() < 3; ++i) {
+        frame();
+        const auto type = match().timeline.current_action_type();
+        const std::string name = !type ? "" : *type == typeid(Respawn) ? "respawn" : *type == typeid(Turn) ? "turn" : "transition";
+        if (!name.empty() && (phases.empty() || phases.back() != name))
+            phases.push_back(name);
+        if (name == "respawn")
+            keys.press(SDL_GetScancodeFromKey(Keyboard::interact.key)); // confirm at once
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"transition", "respawn", "turn"}));
+}
+
 TEST_F(Match, AFinalDeathRemovesTheCharacterAndUpdatesThePresence)
 {
     frame();
