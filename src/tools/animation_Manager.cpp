@@ -34,7 +34,9 @@ sprite_sheet& animation_Manager::current()
     return *loaded_;
 }
 
-plat::Surface animation_Manager::surface()
+plat::Surface animation_Manager::surface() { return read().copy(); }
+
+const plat::Surface& animation_Manager::read()
 {
     sprite_sheet& sheet = current();
     frame += incrementor * annim_speed_factor;
@@ -46,7 +48,7 @@ plat::Surface animation_Manager::surface()
         if (auto link = links.find(*_loaded_name); link != links.end())
             load(link->second);
     }
-    return current()[static_cast<long long>(frame)].copy();
+    return current()[static_cast<long long>(frame)];
 }
 
 const plat::Surface& animation_Manager::actual_surface()

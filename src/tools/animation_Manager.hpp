@@ -24,6 +24,8 @@ public:
 
     // One read: advances, then gives a copy of the current picture. Throws std::logic_error before any load.
     plat::Surface surface();
+    // The same read without the copy, for owners that make their own picture from the frame anyway.
+    const plat::Surface& read();
     // The current picture without advancing (not a copy).
     const plat::Surface& actual_surface();
 
