@@ -66,6 +66,8 @@ public:
 
     // A copy of the member list: safe to iterate while members change.
     std::vector<Ptr> sprites() const { return members_; }
+    // The member list itself, for reading without a copy; not valid across adds and kills.
+    const std::vector<Ptr>& members() const { return members_; }
     std::size_t size() const { return members_.size(); }
     bool empty() const { return members_.empty(); }
 

@@ -3,6 +3,7 @@
 #include "platform/Surface.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -29,7 +30,66 @@ inline std::uint64_t window(const std::uint64_t* row, int stride, int p)
     return (lo >> r) | (hi << (64 - r));
 }
 
+std::atomic<std::uint64_t> last_stamp{0};
+
 } // namespace
+
+Mask::Mask(const Mask& other)
+    : width_(other.width_), height_(other.height_), stride_(other.stride_), words_(other.words_),
+      stamp_(other.stamp())
+{
+}
+
+Mask& Mask::operator=(const Mask& other)
+{
+    if (this != &other) {
+        width_ = other.width_;
+        height_ = other.height_;
+        stride_ = other.stride_;
+        words_ = other.words_;
+        stamp_ = other.stamp();
+    }
+    return *this;
+}
+
+Mask::Mask(Mask&& other) noexcept
+    : width_(other.width_), height_(other.height_), stride_(other.stride_), words_(std::move(other.words_)),
+      stamp_(other.stamp_)
+{
+    other.stamp_ = 0;
+}
+
+Mask& Mask::operator=(Mask&& other) noexcept
+{
+    if (this != &other) {
+        width_ = other.width_;
+        height_ = other.height_;
+        stride_ = other.stride_;
+        words_ = std::move(other.words_);
+        stamp_ = other.stamp_;
+        other.stamp_ = 0;
+    }
+    return *this;
+}
+
+std::uint64_t Mask::stamp() const
+{
+    if (stamp_ == 0)
+        stamp_ = last_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    return stamp_;
+}
+
+void Mask::copy_rows(const Mask& from, int y0, int y1)
+{
+    if (from.width_ != width_ || from.height_ != height_)
+        throw std::invalid_argument("Masks differ in size");
+    y0 = std::max(0, y0);
+    y1 = std::min(height_, y1);
+    if (y0 >= y1)
+        return;
+    stamp_ = 0;
+    std::copy(from.row_words(y0), from.row_words(y1 - 1) + stride_, row_words(y0));
+}
 
 Mask::Mask(int width, int height, bool filled)
 {
@@ -62,6 +122,7 @@ void Mask::update_rows(const Surface& surface, int y0, int y1, std::uint8_t thre
         throw std::invalid_argument("Mask and surface differ in size");
     y0 = std::max(0, y0);
     y1 = std::min(height_, y1);
+    stamp_ = 0;
     std::optional<std::uint32_t> key;
     Uint32 raw_key = 0;
     if (!surface.has_alpha() && SDL_GetColorKey(surface.sdl(), &raw_key) == 0)
@@ -97,6 +158,7 @@ void Mask::set_at(int x, int y, bool value)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
+    stamp_ = 0;
     std::uint64_t& w = row_words(y)[x >> 6];
     const std::uint64_t bit = std::uint64_t{1} << (x & 63);
     w = value ? (w | bit) : (w & ~bit);
@@ -104,6 +166,7 @@ void Mask::set_at(int x, int y, bool value)
 
 void Mask::fill()
 {
+    stamp_ = 0;
     for (int y = 0; y < height_; ++y) {
         std::uint64_t* r = row_words(y);
         std::fill(r, r + stride_, ~std::uint64_t{0});
@@ -112,7 +175,11 @@ void Mask::fill()
     }
 }
 
-void Mask::clear() { std::fill(words_.begin(), words_.end(), 0); }
+void Mask::clear()
+{
+    stamp_ = 0;
+    std::fill(words_.begin(), words_.end(), 0);
+}
 
 long long Mask::count() const
 {
@@ -168,6 +235,7 @@ long long Mask::overlap_area(const Mask& other, int dx, int dy) const
 
 void Mask::draw(const Mask& other, int dx, int dy)
 {
+    stamp_ = 0;
     const std::uint64_t tail = tail_mask();
     const int last = stride_ - 1;
     for_each_word(other, dx, dy, [&](int y, int i, std::uint64_t, std::uint64_t b) {

@@ -1,7 +1,8 @@
 #pragma once
 // A collision mask: one bit per pixel, packed in 64-bit words per row. Overlap, overlap area and
 // or-draw work a word at a time, because bodies rebuild and probe their solid every frame.
-// Bits past the width of a row are always zero.
+// Bits past the width of a row are always zero. Every content carries a stamp: two masks with the
+// same stamp hold the same bits, so a cached result built from a mask can tell that it still holds.
 #include "platform/Rect.hpp"
 
 #include <cstdint>
@@ -16,6 +17,12 @@ class Mask {
 public:
     Mask() = default;
     Mask(int width, int height, bool filled = false);
+    // A copy shares the stamp of the bits it copied.
+    Mask(const Mask& other);
+    Mask& operator=(const Mask& other);
+    // A moved-from mask may have lost its bits, so it gives up the stamp that named them.
+    Mask(Mask&& other) noexcept;
+    Mask& operator=(Mask&& other) noexcept;
 
     // A bit is set where the pixel's alpha is above the threshold; a picture without alpha is solid
     // except where its colour key matches.
@@ -32,6 +39,11 @@ public:
     void fill();
     void clear();
     long long count() const;
+    // Copies rows [y0, y1) (clipped) of a mask of the same size over this mask's.
+    void copy_rows(const Mask& from, int y0, int y1);
+
+    // Equal stamps mean equal bits; any change gives the mask a new stamp (a copy keeps it).
+    std::uint64_t stamp() const;
 
     // Other placed with its top-left at (dx, dy) of this mask. Fractional offsets truncate toward zero.
     // overlap gives one shared point in this mask's coordinates, or nothing.
@@ -49,7 +61,10 @@ public:
     void draw(const Mask& other, int dx, int dy);
     void draw(const Mask& other, double dx, double dy) { draw(other, trunc_px(dx), trunc_px(dy)); }
 
-    friend bool operator==(const Mask&, const Mask&) = default;
+    friend bool operator==(const Mask& a, const Mask& b)
+    {
+        return a.width_ == b.width_ && a.height_ == b.height_ && a.words_ == b.words_;
+    }
 
 private:
     // Visits, for each row and word of this mask that other can touch, this word and the 64 bits of
@@ -65,6 +80,7 @@ private:
     int height_ = 0;
     int stride_ = 0; // words per row
     std::vector<std::uint64_t> words_;
+    mutable std::uint64_t stamp_ = 0; // 0: changed since the last stamp() was given out
 };
 
 } // namespace plat

@@ -4,7 +4,9 @@
 #include "tools/constant.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -29,20 +31,38 @@ sprite_sheet& SP()
 
 namespace {
 
-// Bursts make dozens of particles a frame: each form is read once and each size scaled once.
-const plat::Surface& particle_picture(const std::string& form, std::pair<int, int> size)
-{
-    static std::map<std::string, plat::Surface> decoded;
-    static std::map<std::tuple<std::string, int, int>, plat::Surface> scaled;
+// Bursts make dozens of particles a frame: each form is read once per game root, scaled once per size and
+// turned once per angle; a particle then only copies its turn and tints the copy.
+struct ParticlePicture {
+    plat::Surface scaled;
+    std::array<std::optional<plat::Surface>, 90> turned; // by whole degrees 0 .. 89, made on first use
+};
 
-    const std::string path = (PATH / "assets" / (form + ".png")).string();
-    const auto key = std::make_tuple(path, size.first, size.second);
+ParticlePicture& particle_picture(const std::string& form, std::pair<int, int> size)
+{
+    static std::map<std::string, plat::Surface, std::less<>> decoded;
+    static std::map<std::string, std::map<std::tuple<std::string, int, int>, ParticlePicture>, std::less<>> roots;
+
+    auto root = roots.find(PATH.native());
+    if (root == roots.end())
+        root = roots.emplace(PATH.native(), std::map<std::tuple<std::string, int, int>, ParticlePicture>{}).first;
+    auto& scaled = root->second;
+    const auto key = std::make_tuple(form, size.first, size.second);
     if (auto it = scaled.find(key); it != scaled.end())
         return it->second;
+    const std::string path = (PATH / "assets" / (form + ".png")).string();
     auto file = decoded.find(path);
     if (file == decoded.end())
         file = decoded.emplace(path, plat::Surface::load(path)).first;
-    return scaled.emplace(key, file->second.scaled(size.first, size.second)).first->second;
+    return scaled.emplace(key, ParticlePicture{file->second.scaled(size.first, size.second), {}}).first->second;
+}
+
+const plat::Surface& turned_picture(ParticlePicture& picture, int degrees)
+{
+    auto& turn = picture.turned.at(static_cast<std::size_t>(degrees));
+    if (!turn)
+        turn = picture.scaled.rotated(static_cast<double>(degrees));
+    return *turn;
 }
 
 // Each component gets -1 or 0: the jitter only ever pushes left and up.
@@ -80,7 +100,8 @@ Particule::Particule(double lifetime_, Vec2 position_, int range, Vec2 direction
     speed = speed_;
     gravity = gravity_;
 
-    plat::Surface picture = particle_picture(form, size).rotated(static_cast<double>(plat::rng().randint(0, 89)));
+    ParticlePicture& source = particle_picture(form, size);
+    plat::Surface picture = turned_picture(source, static_cast<int>(plat::rng().randint(0, 89))).copy();
 
     // Each channel strays on its own, then one loss darkens all three alike.
     double c1[3] = {static_cast<double>(teinte.r), static_cast<double>(teinte.g), static_cast<double>(teinte.b)};

@@ -179,6 +179,6 @@ void Partie::Draw()
     }
     group_particle.draw(scene_);
     group_object.draw(scene_);
-    scene_.blit(map->water_manager.advance(), 0, static_cast<int>(map->water_level));
+    scene_.blit(map->water_manager.read(), 0, static_cast<int>(map->water_level));
     std::swap(scene_, Camera::_off_screen); // the old frame's surface is reused for the next one
 }

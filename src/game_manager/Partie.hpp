@@ -45,7 +45,8 @@ public:
     std::vector<std::shared_ptr<Player>> players() const
     {
         std::vector<std::shared_ptr<Player>> out;
-        for (const auto& mob : mobs.sprites())
+        out.reserve(mobs.size());
+        for (const auto& mob : mobs.members())
             if (mob->is_player())
                 out.push_back(std::static_pointer_cast<Player>(mob));
         return out;

@@ -92,10 +92,22 @@ void MOB::sub_steps(double length, int width, std::vector<double>& out)
     out.push_back(std::fmod(length, q));
 }
 
+plat::MaskLayers& MOB::solid_layers()
+{
+    static plat::MaskLayers layers;
+    return layers;
+}
+
+plat::Sprite& MOB::shared_solid()
+{
+    static plat::Sprite solid;
+    return solid;
+}
+
 std::optional<Vec2> MOB::move(Game& game)
 {
     Partie& partie = *game.partie;
-    plat::Sprite solid;
+    plat::Sprite& solid = shared_solid();
     build_solid(*partie.map, partie.players(), solid);
     move_through(solid, game.serialized);
     return std::nullopt;

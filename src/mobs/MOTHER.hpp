@@ -8,6 +8,7 @@
 // to its group. A body killed from its groups may still be named by a queued event.
 #include "platform/Events.hpp"
 #include "platform/Mask.hpp"
+#include "platform/MaskLayers.hpp"
 #include "platform/Sprite.hpp"
 #include "tools/Axis.hpp"
 #include "tools/Vec2.hpp"
@@ -62,10 +63,11 @@ public:
     void build_solid(const plat::Sprite& terrain, const Range& others, plat::Sprite& solid) const
     {
         solid.rect = plat::Rect(0, 0, terrain.rect.w, terrain.rect.h);
-        solid.mask = terrain.mask;
+        plat::MaskLayers& layers = solid_layers();
+        layers.reset(solid.mask, terrain.mask);
         for (const auto& other : others)
             if (other.get() != this && !other->phatom && other->visible)
-                solid.mask.draw(other->mask, other->rect.x, other->rect.y);
+                layers.draw(solid.mask, other->mask, other->rect.x, other->rect.y);
     }
     // One frame of motion through a given solid with frame factor f (what `move` does once it has
     // built the solid from the match).
@@ -86,6 +88,10 @@ public:
     BodyPartSprite side_mask;
 
 protected:
+    // Every character rebuilds the solid each frame; the map copy behind it is what costs, so one solid
+    // is kept between moves and only the rows the characters covered are put back.
+    static plat::MaskLayers& solid_layers();
+    static plat::Sprite& shared_solid();
     Vec2 topleft() const { return {static_cast<double>(rect.x), static_cast<double>(rect.y)}; }
     // Sub-step lengths for a displacement of length `length`: q = w // 4 repeated, then the rest.
     static void sub_steps(double length, int width, std::vector<double>& out);

@@ -90,9 +90,9 @@ void Player::load_team(const std::string& key)
 
 plat::Surface& Player::image()
 {
-    shown_ = manager.surface();
-    if (!right_direction)
-        shown_ = shown_.flipped_x();
+    // Mirroring makes a new picture already; only the right-facing one needs a copy of the frame.
+    const plat::Surface& frame = manager.read();
+    shown_ = right_direction ? frame.copy() : frame.flipped_x();
     return shown_;
 }
 

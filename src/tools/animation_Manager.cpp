@@ -34,9 +34,9 @@ sprite_sheet& animation_Manager::current()
     return *loaded_;
 }
 
-plat::Surface animation_Manager::surface() { return advance().copy(); }
+plat::Surface animation_Manager::surface() { return read().copy(); }
 
-const plat::Surface& animation_Manager::advance()
+const plat::Surface& animation_Manager::read()
 {
     sprite_sheet& sheet = current();
     frame += incrementor * annim_speed_factor;

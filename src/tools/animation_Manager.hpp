@@ -24,8 +24,8 @@ public:
 
     // One read: advances, then gives a copy of the current picture. Throws std::logic_error before any load.
     plat::Surface surface();
-    // The same read without the copy, for a picture drawn at once (the sea is as large as the map).
-    const plat::Surface& advance();
+    // The same read without the copy, for a picture drawn or copied at once (the sea, the characters).
+    const plat::Surface& read();
     // The current picture without advancing (not a copy).
     const plat::Surface& actual_surface();
 

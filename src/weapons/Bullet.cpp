@@ -10,19 +10,32 @@
 #include "platform/Sources.hpp"
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
 
-// The explosion sheet of one projectile, rendered at (2 x radius x size_particule) square.
+// The explosion sheet of one projectile, rendered at (2 x radius x size_particule) square. Decoding and
+// scaling a sheet costs far more than a frame, and the rifle fires every frame: projectiles of the same
+// file and size share one sheet while any of them (or its explosion) still holds it.
 std::shared_ptr<sprite_sheet> explosion_sheet(const char* sheet, int tile, double radius, double size_particule)
 {
-    auto out = std::make_shared<sprite_sheet>(PATH / "assets" / "explosion" / sheet, tile, tile);
+    static std::map<std::tuple<std::string, int, double>, std::weak_ptr<sprite_sheet>> shared;
+    const std::filesystem::path file = PATH / "assets" / "explosion" / sheet;
     const double side = std::trunc(2 * radius * size_particule);
+    const auto key = std::make_tuple(file.string(), tile, side);
+    if (auto it = shared.find(key); it != shared.end())
+        if (auto alive = it->second.lock())
+            return alive;
+    auto out = std::make_shared<sprite_sheet>(file, tile, tile);
     out->config(side, side);
+    std::erase_if(shared, [](const auto& entry) { return entry.second.expired(); });
+    shared[key] = out;
     return out;
 }
 

@@ -112,6 +112,46 @@ TEST_F(ParticuleTest, CreationDrawsLifetimeSpreadJitterTurnAndTintInThatOrder)
                                    static_cast<std::uint8_t>(bound(c1[2] - loss, 0, 255)), 255}));
 }
 
+// Particles of one form and size share their prepared turns: each one must still show exactly its own
+// turn of the picture, tinted once, whether the turn was made for it or for an earlier particle.
+TEST_F(ParticuleTest, EveryPixelIsTheScaledPictureTurnedAndTintedForThatParticle)
+{
+    plat::Surface stripes(5, 5, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            stripes.set_at(x, y, {static_cast<std::uint8_t>(40 * x + 10), static_cast<std::uint8_t>(50 * y),
+                                  static_cast<std::uint8_t>(200 - 30 * x), static_cast<std::uint8_t>(x == y ? 90 : 255)});
+    save_png(stripes, own_root_ / "assets" / "stripes.png");
+    PATH = own_root_;
+    const plat::Surface scaled = plat::Surface::load(own_root_ / "assets" / "stripes.png").scaled(7, 6);
+    const plat::Color teinte{230, 120, 60, 255};
+    for (int seed : {3, 3, 17, 250, 17}) {
+        plat::Random replay;
+        replay.seed(static_cast<std::uint64_t>(seed));
+        (void)replay.uniform(0.9, 1.1);
+        (void)replay.randint(-1, 0);
+        (void)replay.randint(-1, 0);
+        (void)replay.randint(-1, 0);
+        const auto degrees = static_cast<double>(replay.randint(0, 89));
+        double c1[3] = {230, 120, 60};
+        for (double& c : c1)
+            c = bound(c - static_cast<double>(replay.randint(-25, 25)), 0, 255);
+        const auto loss = static_cast<double>(replay.randint(0, 54));
+        plat::Surface expected = scaled.rotated(degrees);
+        expected.multiply({static_cast<std::uint8_t>(bound(c1[0] - loss, 0, 255)),
+                           static_cast<std::uint8_t>(bound(c1[1] - loss, 0, 255)),
+                           static_cast<std::uint8_t>(bound(c1[2] - loss, 0, 255)), 255});
+
+        plat::rng().seed(static_cast<std::uint64_t>(seed));
+        Particule p(10, {100, 50}, 1, {0, 0}, 1, teinte, false, {7, 6}, "stripes");
+        plat::Surface& image = p.image();
+        ASSERT_EQ(image.size(), expected.size()) << "seed " << seed;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                ASSERT_EQ(image.get_at(x, y), expected.get_at(x, y)) << "seed " << seed << " at " << x << "," << y;
+    }
+}
+
 TEST_F(ParticuleTest, SpawnSpreadsLeftOfTheCentreAndJitterOnlyPushesLeftAndUp)
 {
     const struct {

@@ -151,4 +151,22 @@ TEST_F(SheetTest, SurfaceIsACopyTheOwnerMayChange)
     EXPECT_NEAR(anim.frame, 0.1, 1e-12);
 }
 
+TEST_F(SheetTest, ReadAdvancesLikeSurfaceAndGivesTheFrameItself)
+{
+    auto run = std::make_shared<sprite_sheet>(sheet("run", 80, 20), 20, 20); // 4 frames
+    animation_Manager copies, reads;
+    for (auto* anim : {&copies, &reads}) {
+        anim->add_annimation("run", run, 2);
+        anim->load("run");
+        anim->annim_speed_factor = 1.5;
+    }
+    for (int i = 0; i < 9; ++i) {
+        const int copied = frame_of(copies.surface());
+        const plat::Surface& read = reads.read();
+        EXPECT_EQ(frame_of(read), copied) << "read " << i;
+        EXPECT_EQ(&read, &reads.actual_surface()) << "read " << i;
+        EXPECT_DOUBLE_EQ(reads.frame, copies.frame) << "read " << i;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -117,6 +118,58 @@ TEST(Mask, FromSurfaceSetsBitsWhereAlphaIsAbove127)
     s.set_at(2, 0, {0, 0, 0, 0});
     partial.update_rows(s, 0, 1);
     EXPECT_EQ(partial, plat::Mask::from_surface(s));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MaskStamp, CopiesKeepItAndEveryChangeGivesANewOne)
+{
+    const plat::Mask other = random_mask(20, 6, 5, 0.5);
+    plat::Surface picture(90, 8, true);
+    const struct {
+        const char* name;
+        std::function<void(plat::Mask&)> change;
+    } cases[] = {
+        {"set_at", [](plat::Mask& m) { m.set_at(3, 4); }},
+        {"fill", [](plat::Mask& m) { m.fill(); }},
+        {"clear", [](plat::Mask& m) { m.clear(); }},
+        {"draw", [&](plat::Mask& m) { m.draw(other, 70, 2); }},
+        {"update_rows", [&](plat::Mask& m) { m.update_rows(picture, 1, 3); }},
+        {"copy_rows", [&](plat::Mask& m) { m.copy_rows(plat::Mask(90, 8, true), 0, 1); }},
+        {"assigned another", [](plat::Mask& m) { m = plat::Mask(90, 8, true); }},
+    };
+    for (const auto& c : cases) {
+        plat::Mask m = random_mask(90, 8, 3, 0.3);
+        const plat::Mask copy = m;
+        EXPECT_EQ(copy.stamp(), m.stamp()) << c.name;
+        c.change(m);
+        EXPECT_NE(m.stamp(), copy.stamp()) << c.name;
+    }
+    // A moved-from mask no longer answers for the bits it held.
+    plat::Mask from = random_mask(90, 8, 4, 0.3);
+    const auto before = from.stamp();
+    const plat::Mask to = std::move(from);
+    EXPECT_EQ(to.stamp(), before);
+    EXPECT_NE(from.stamp(), before);
+}
+
+TEST(Mask, CopyRowsTakesOnlyTheRowsAskedClippedToTheMask)
+{
+    const plat::Mask from = random_mask(130, 10, 8, 0.5);
+    const struct {
+        int y0, y1;
+    } cases[] = {{2, 5}, {-3, 1}, {8, 40}, {6, 6}, {-5, -1}};
+    for (const auto& c : cases) {
+        plat::Mask m(130, 10);
+        m.copy_rows(from, c.y0, c.y1);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 130; ++x)
+                ASSERT_EQ(m.get_at(x, y), y >= c.y0 && y < c.y1 && from.get_at(x, y)) << c.y0 << ".." << c.y1 << " at " << x << "," << y;
+    }
+    plat::Mask narrow(129, 10);
+    EXPECT_THROW(narrow.copy_rows(from, 0, 1), std::invalid_argument);
 }
 
 } // namespace
