@@ -16,8 +16,15 @@
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
 #include "weapons/Bullet.hpp"
+#include "vellum/Button.hpp"
+#include "vellum/Menu.hpp"
+#include "vellum/Menu_Manager.hpp"
+#include "vellum/ScrollableBox.hpp"
+#include "vellum/textZone.hpp"
+#include "platform/Font.hpp"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <unistd.h>
 
@@ -26,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -208,6 +216,67 @@ void match_frame()
     plat::set_key_state_source(nullptr);
 }
 
+// A menu like the rules menu: a background, a few buttons and a scroll box whose children reach 2,800
+// pixels, scrolled by the wheel every frame.
+void menu_scroll_frame()
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("gullstrike-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto picture = [&](const std::string& file, int w, int h, plat::Color c) {
+        plat::Surface p(w, h);
+        p.fill(c);
+        p.fill(plat::Color{0, 0, 0, 0}, plat::Rect(0, 0, w / 8, h / 8)); // a transparent corner, as real art has
+        const fs::path path = dir / file;
+        IMG_SavePNG(p.sdl(), path.c_str());
+        return path;
+    };
+    plat::Surface screen(1920, 1080, true);
+    vellum::Menu_Manager manager(
+        vellum::ManagerOptions::drawing_into(screen, picture("bg.png", 480, 270, {40, 90, 140, 255})));
+    manager.set_font(plat::default_font_path());
+    manager.running = true;
+    vellum::Menu& menu = vellum::Menu::create("Rules", manager);
+    manager.set_actual_menu(menu);
+    for (int i = 0; i < 3; ++i)
+        menu.add_sprite([&] {
+            auto b = std::make_shared<vellum::Button>("b", picture("button.png", 160, 80, {200, 160, 60, 255}), manager);
+            b->set_scale(vellum::Vector2(2.0, 2.0));
+            b->set_position(vellum::Vector2(0.18 + 0.3 * i, 0.9));
+            return b;
+        });
+    auto box = menu.add_sprite([&] {
+        auto b = std::make_shared<vellum::ScrollableBox>("box", plat::Point{1536, 734}, manager,
+                                                         picture("thumb.png", 20, 40, {230, 230, 230, 200}));
+        b->set_position(vellum::Vector2(0.5, 0.45));
+        return b;
+    });
+    for (int row = 0; row < 14; ++row) {
+        box->add_sprite([&] {
+            auto s = std::make_shared<vellum::sprite>("board", picture("board.png", 1300, 180, {120, 70, 30, 255}), manager);
+            s->set_position(vellum::Vector2(0.05, 20 + 200 * row), true, box.get());
+            return s;
+        });
+        box->add_sprite([&] {
+            auto t = std::make_shared<vellum::textZone>("t", vellum::Vector2(1100, 150), manager, true, "black");
+            t->set_position(vellum::Vector2(0.1, 35 + 200 * row), true, box.get());
+            t->set_text("Every character has three lives and the sea rises after every turn, so keep to the "
+                        "high ground.", {true, false});
+            return t;
+        });
+    }
+    int frame = 0;
+    report("menu frame: scroll box with " + std::to_string(box->get_max() + box->rect.h) + " px of content", 600, [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = (frame++ / 150) % 2 == 0 ? -3 : 3;
+        SDL_PushEvent(&e);
+        manager.Update();
+        sink = sink + screen.get_at(960, 540).r;
+    });
+    fs::remove_all(dir);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,6 +317,7 @@ int main(int argc, char** argv)
         PATH = root;
     match_scene();
     match_frame();
+    menu_scroll_frame();
 
     // The music worker, on the match music of the game root given (the build tree by default).
     generator gn(root + "/assets/music/Halloween LOOP.wav");

@@ -1,6 +1,7 @@
 #include "platform/Sources.hpp"
 
 #include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_timer.h>
 
 namespace plat {
@@ -13,6 +14,8 @@ SdlTicks default_ticks;
 TickSource* current_ticks = &default_ticks;
 SdlKeyState default_keys;
 KeyStateSource* current_keys = &default_keys;
+SdlMouse default_mouse;
+MouseSource* current_mouse = &default_mouse;
 } // namespace
 
 TickSource& ticks() { return *current_ticks; }
@@ -51,5 +54,16 @@ bool SdlKeyState::is_held(SDL_Scancode code)
 
 KeyStateSource& key_state() { return *current_keys; }
 void set_key_state_source(KeyStateSource* source) { current_keys = source ? source : &default_keys; }
+
+Point SdlMouse::position()
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    return {x, y};
+}
+
+MouseSource& mouse() { return *current_mouse; }
+void set_mouse_source(MouseSource* source) { current_mouse = source ? source : &default_mouse; }
 
 } // namespace plat

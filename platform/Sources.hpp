@@ -1,6 +1,8 @@
 #pragma once
-// Time, chance and held keys reach the game through these three sources, so tests can drive them.
+// Time, chance, held keys and the pointer reach the game through these sources, so tests can drive them.
 // The game uses the SDL-backed defaults; a test installs its own and restores the default afterwards.
+#include "platform/Rect.hpp"
+
 #include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
@@ -94,5 +96,30 @@ private:
 
 KeyStateSource& key_state();
 void set_key_state_source(KeyStateSource* source);
+
+// Where the pointer is. The game installs one that reports scene pixels; tests place it by hand.
+class MouseSource {
+public:
+    virtual ~MouseSource() = default;
+    virtual Point position() = 0;
+};
+
+// SDL's pointer position in window pixels.
+class SdlMouse final : public MouseSource {
+public:
+    Point position() override;
+};
+
+class ManualMouse final : public MouseSource {
+public:
+    Point position() override { return at_; }
+    void set(Point at) { at_ = at; }
+
+private:
+    Point at_;
+};
+
+MouseSource& mouse();
+void set_mouse_source(MouseSource* source);
 
 } // namespace plat

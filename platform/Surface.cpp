@@ -85,12 +85,12 @@ Surface& Surface::operator=(Surface&& other) noexcept
     return *this;
 }
 
-Surface Surface::load(const std::filesystem::path& path)
+Surface Surface::load(const std::filesystem::path& path, bool alpha)
 {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded)
         throw FileNotFound("Cannot load picture " + path.string() + ": " + IMG_GetError());
-    return Surface(loaded, true);
+    return Surface(loaded, alpha);
 }
 
 void Surface::assign_pixels(const Surface& src)

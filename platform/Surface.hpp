@@ -27,8 +27,8 @@ public:
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    // Loads a picture with its alpha channel; throws FileNotFound naming the path.
-    static Surface load(const std::filesystem::path& path);
+    // Loads a picture, with its alpha channel unless told otherwise; throws FileNotFound naming the path.
+    static Surface load(const std::filesystem::path& path, bool alpha = true);
 
     Surface copy() const;
     Surface copy_rect(const Rect& area) const;             // a sub-rectangle, clipped to the surface

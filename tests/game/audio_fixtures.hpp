@@ -1,6 +1,7 @@
 #pragma once
 // Small sound files made on the spot, a temporary game root, and a capture of the program's log.
 #include "platform/Log.hpp"
+#include "support/log_capture.hpp"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -74,32 +75,6 @@ inline std::int16_t at_db(std::int16_t s, double db)
     return static_cast<std::int16_t>(std::clamp(std::lround(s * std::pow(10.0, db / 20.0)), -32768L, 32767L));
 }
 
-// Everything the program logs while it lives, one message per line.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(text_);
-        sink_->set_pattern("%v");
-        plat::log().sinks().push_back(sink_);
-    }
-    ~LogCapture()
-    {
-        auto& sinks = plat::log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(text_.str());
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    }
-
-private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-};
+using test_support::LogCapture;
 
 } // namespace audio_fixtures

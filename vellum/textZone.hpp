@@ -1,0 +1,45 @@
+#pragma once
+// A box of fixed size that fits a text: it searches a font size and breaks lines at spaces.
+#include "platform/Font.hpp"
+#include "vellum/Colour.hpp"
+#include "vellum/sprite.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vellum {
+
+class textZone : public sprite {
+public:
+    // size in pixels. Needs the manager's FONT; the zone starts at that font at size 36.
+    textZone(std::string name, Vector2 size, Menu_Manager& manager, bool isactive = true,
+             Colour text_color = "white", double interline = 0.8, int layer = 0);
+
+    // Stores and draws the text; line breaks are dropped with a warning. align is
+    // (centre each line horizontally, centre the block vertically).
+    void set_text(std::string text, std::pair<bool, bool> align = {false, false});
+    void set_font(const std::filesystem::path& path, int size = 36);
+
+    // The number of words on each line, searching a size when none is given.
+    std::vector<int> fit_to_size(std::optional<int> size = std::nullopt);
+    // Draws text into image by that layout; an empty layout is searched anew.
+    void render(std::vector<int> layout);
+
+    // The words as the layout cuts them: split at every space, each piece but the last keeping one.
+    static std::vector<std::string> words(const std::string& text);
+
+    Colour text_color;
+    double interline;
+    std::shared_ptr<plat::Font> FONT;
+    std::filesystem::path font_path;
+    std::string text;
+    std::pair<bool, bool> align{false, false};
+
+private:
+    plat::Point zone_size_;
+};
+
+} // namespace vellum
