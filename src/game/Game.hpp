@@ -3,9 +3,13 @@
 // map receive as an argument: the frame factor and the current match. One per program; tests build
 // their own. The main loop and the scene switches live with the program's entry.
 #include <memory>
+#include <string>
 
 class Partie;
 class Presence;
+namespace vellum {
+class Menu_Manager;
+}
 
 class Game {
 public:
@@ -19,4 +23,19 @@ public:
     double serialized = 0;
     std::unique_ptr<Partie> partie;
     Presence* rcp = nullptr; // the chat presence controller, when there is one
+    // The menu tree or end screen stepped while no match runs. Shared so that a scene switch made
+    // from inside a menu's own frame leaves that menu alive until the frame ends.
+    std::shared_ptr<vellum::Menu_Manager> menu;
+
+    // The main loop; it ends only by raising the exit request.
+    [[noreturn]] void run();
+    // One frame of the loop: the match or the menu, then the picture.
+    void frame();
+    // j1 plays side 1, j2 side 2; both are team keys and differ.
+    void start_partie(const std::string& j1, const std::string& j2);
+    void start_menu();
+    void start_end(const std::string& winner, const std::string& loser);
 };
+
+// The program's one game, set by the entry (tests point it at their own).
+inline Game* GAME = nullptr;

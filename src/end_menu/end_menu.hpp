@@ -1,0 +1,16 @@
+#pragma once
+// The end screen: who won, with a way back to the menus or out of the game. Built from nothing by
+// setup_manager for each finished match; the latest one is kept in `game`.
+#include "vellum/Menu_Manager.hpp"
+
+#include <memory>
+#include <string>
+
+namespace end_menu {
+
+inline std::shared_ptr<vellum::Menu_Manager> game;
+
+// winner and loser are team keys of TEAM.
+void setup_manager(const std::string& winner, const std::string& loser);
+
+} // namespace end_menu

@@ -1,0 +1,7 @@
+#include "menu_main/menu_main.hpp"
+
+namespace menu_main {
+
+void build_keybinds(vellum::Menu&) {}
+
+} // namespace menu_main

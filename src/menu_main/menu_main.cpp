@@ -1,0 +1,280 @@
+#include "menu_main/menu_main.hpp"
+
+#include "game/Camera.hpp"
+#include "game/Game.hpp"
+#include "tools/Cycle.hpp"
+#include "tools/Keyboard.hpp"
+#include "tools/MixeurAudio.hpp"
+#include "tools/constant.hpp"
+#include "tools/sprite_sheet.hpp"
+
+#include <SDL2/SDL_mouse.h>
+
+#include <array>
+
+using vellum::Button;
+using vellum::Menu;
+using vellum::Menu_Manager;
+using vellum::Vector2;
+
+namespace menu_main {
+
+std::filesystem::path button_sound() { return PATH / "assets/sound/button-menu.wav"; }
+
+animated_sprite::animated_sprite(std::string name_, Menu_Manager& manager_, std::shared_ptr<animation_Manager> animation,
+                                 bool isactive_, int layer_)
+    : sprite(std::move(name_), animation->actual_surface().copy(), manager_, isactive_, layer_), _manager(manager_),
+      manager(std::move(animation))
+{
+}
+
+plat::Surface& animated_sprite::image()
+{
+    image_ = manager->surface();
+    return image_;
+}
+
+plat::Point animated_sprite::image_size() { return manager->actual_surface().size(); }
+
+namespace {
+
+const std::array<const char*, 4> team_keys{"perso_1", "perso_2", "perso_3", "perso_4"};
+
+// A name plate: the team plate sheet shown at the frame of its side's cycle.
+class Plate final : public Button {
+public:
+    Plate(const std::filesystem::path& picture, Menu_Manager& manager, int start)
+        : Button(start == 0 ? "plateform1" : "plateform2", picture, manager), cycle({team_keys.begin(), team_keys.end()}, start)
+    {
+    }
+
+    void attach_sheet()
+    {
+        spritesheet = std::make_shared<sprite_sheet>(PATH / "assets/menu/play/plateform.png", 288, 96);
+        spritesheet->config(rect.w, rect.h);
+        Event(std::nullopt, [this] { set_image((*spritesheet)[static_cast<int>(cycle)].copy()); });
+    }
+
+    Cycle cycle;
+    std::shared_ptr<sprite_sheet> spritesheet;
+};
+
+struct PreviewSize {
+    int tile_w;
+    int tile_h;
+    int side1_h;
+    int side2_h;
+    int shown_w;
+    double pace;
+};
+
+// Sheet frame, shown size per side and pace of each team's idle preview.
+PreviewSize preview_size(int team)
+{
+    static constexpr std::array<PreviewSize, 4> sizes{{
+        {24, 28, 135, 140, 120, 10},
+        {42, 29, 145, 145, 210, 7},
+        {24, 28, 135, 140, 120, 7},
+        {31, 28, 135, 140, 155, 7},
+    }};
+    return sizes[static_cast<std::size_t>(team)];
+}
+
+std::shared_ptr<animation_Manager> previews(int side, const char* first)
+{
+    auto anim = std::make_shared<animation_Manager>();
+    for (int t = 0; t < 4; ++t) {
+        const PreviewSize s = preview_size(t);
+        auto sheet = std::make_shared<sprite_sheet>(PATH / "assets/perso" / team_keys[static_cast<std::size_t>(t)] / "idle.png",
+                                                    s.tile_w, s.tile_h);
+        sheet->config(s.shown_w, side == 1 ? s.side1_h : s.side2_h);
+        anim->add_annimation(team_keys[static_cast<std::size_t>(t)], sheet, s.pace);
+    }
+    anim->load(first);
+    return anim;
+}
+
+void build_principal(Menu& menu)
+{
+    Menu_Manager& m = menu.manager();
+    const std::filesystem::path dir = PATH / "assets/menu/principal";
+    auto button = [&](const char* name, const char* file, Vector2 centre, std::function<void()> action) {
+        return menu.add_sprite([&] {
+            auto b = std::make_shared<Button>(name, dir / file, m);
+            b->set_scale(Vector2(0.56, 0.56));
+            b->set_position(centre);
+            b->on_click(std::move(action), button_sound().string());
+            return b;
+        });
+    };
+    button("exit", "exitbutton.png", Vector2(0.5, 0.83), [&m] { m.destroy(); });
+    button("rules", "rulesbutton.png", Vector2(0.5, 0.55), [&menu, &m] { m.set_actual_menu(menu.get_child("Rules")); });
+    button("settings", "settingsbutton.png", Vector2(0.5, 0.69),
+           [&menu, &m] { m.set_actual_menu(menu.get_child("Settings")); });
+    auto play = button("play", "playbutton.png", Vector2(0.5, 0.4),
+                       [&menu, &m] { m.set_actual_menu(menu.get_child("Play")); });
+    play->Event(SDL_KEYDOWN, [&menu, &m](const plat::Event& e) {
+        if (e.sdl().key.keysym.sym == Keyboard::interact.key)
+            m.set_actual_menu(menu.get_child("Play"));
+    });
+    menu.add_sprite([&] {
+        auto title = std::make_shared<vellum::sprite>("title", dir / "gullstrike.png", m);
+        title->set_scale(Vector2(10.0, 9.0));
+        title->set_position(Vector2(0.5, 0.17));
+        return title;
+    });
+}
+
+void build_play(Menu& menu)
+{
+    Menu_Manager& m = menu.manager();
+    const std::filesystem::path dir = PATH / "assets/menu/play";
+    auto placed = [&](auto widget, Vector2 scale, Vector2 centre) {
+        widget->set_scale(scale);
+        widget->set_position(centre);
+        return widget;
+    };
+    menu.add_sprite([&] {
+        auto b = placed(std::make_shared<Button>("gobackbutton", dir / "gobackbutton3.png", m), Vector2(2.0, 2.0),
+                        Vector2(0.18, 0.85));
+        b->on_click([&menu, &m] { m.set_actual_menu(*menu.get_parent()); }, button_sound().string());
+        return b;
+    });
+    menu.add_sprite([&] {
+        return placed(std::make_shared<vellum::sprite>("title", dir / "team-choice.png", m), Vector2(3.0, 3.0),
+                      Vector2(0.5, 0.18));
+    });
+    for (auto [name, x] : {std::pair{"chain1", 0.33}, std::pair{"chain2", 0.67}})
+        menu.add_sprite([&] {
+            return placed(std::make_shared<vellum::sprite>(name, dir / "chain.png", m), Vector2(2.0, 2.0),
+                          Vector2(x, 0.05));
+        });
+    auto playbutton = menu.add_sprite([&] {
+        return placed(std::make_shared<Button>("playbutton", dir / "playbutton.png", m), Vector2(3.0, 3.0),
+                      Vector2(0.5, 0.5));
+    });
+    auto explosion_anim = std::make_shared<animation_Manager>();
+    auto explosion_sheet = std::make_shared<sprite_sheet>(PATH / "assets/explosion/explosion-5.png", 192, 192);
+    explosion_sheet->config(1920, 1080);
+    explosion_anim->add_annimation("explosion", explosion_sheet, 1);
+    explosion_anim->load("explosion");
+    menu.add_sprite([&] {
+        auto e = std::make_shared<animated_sprite>("explosion", m, explosion_anim, false);
+        e->set_position(Vector2(0.5, 0.5));
+        return e;
+    });
+
+    // The widgets the handlers reach; the menu owns them for as long as the handlers can run.
+    struct Sides {
+        std::array<Plate*, 2> plates{};
+        std::array<animated_sprite*, 2> persos{};
+    };
+    auto sides = std::make_shared<Sides>();
+    // A preview stands on its plate: its centre at the plate's centre raised by the frame's height.
+    auto stand_on_plate = [](animated_sprite& perso, const Plate& plate) {
+        perso.set_position(Vector2(plate.rect.centerx(), plate.rect.centery() - perso.image_size().y));
+    };
+    for (int side = 0; side < 2; ++side) {
+        const double x = side == 0 ? 0.27 : 0.73;
+        sides->plates[side] = menu.add_sprite([&] {
+            auto p = std::make_shared<Plate>(dir / "plateform_button.png", m, side);
+            p->set_scale(Vector2(1.5, 1.5));
+            p->set_position(Vector2(x, 0.65));
+            p->attach_sheet();
+            return p;
+        }).get();
+        for (int step : {-1, +1}) {
+            const char* name = side == 0 ? (step < 0 ? "namearrow1" : "namearrow2") : (step < 0 ? "namearrow3" : "namearrow4");
+            const double ax = side == 0 ? (step < 0 ? 0.15 : 0.39) : (step < 0 ? 0.61 : 0.85);
+            menu.add_sprite([&] {
+                auto a = placed(std::make_shared<Button>(name, dir / (step < 0 ? "leftarrow.png" : "rightarrow.png"), m),
+                                Vector2(3.0, 3.0), Vector2(ax, 0.63));
+                a->on_click(
+                    [s = sides.get(), side, step, stand_on_plate] {
+                        Plate& mine = *s->plates[side];
+                        const Plate& other = *s->plates[1 - side];
+                        mine.cycle += step;
+                        if (mine.cycle.index() == other.cycle.index())
+                            mine.cycle += step;
+                        animated_sprite& perso = *s->persos[side];
+                        perso.manager->load(mine.cycle.name());
+                        stand_on_plate(perso, mine);
+                    },
+                    button_sound().string());
+                return a;
+            });
+        }
+        sides->persos[side] = menu.add_sprite([&] {
+            auto p = std::make_shared<animated_sprite>(side == 0 ? "perso1" : "perso2", m,
+                                                       previews(side + 1, team_keys[static_cast<std::size_t>(side)]));
+            p->set_position(Vector2(x, 0.5248));
+            p->rect.y = sides->plates[side]->rect.top() - p->image_size().y;
+            return p;
+        }).get();
+    }
+
+    // The start: every widget flips its active flag, so only the explosion is left, and the match
+    // begins when the explosion reaches its last picture.
+    const std::filesystem::path boom = PATH / "assets/sound/explosion.wav";
+    Menu* play_menu = &menu;
+    auto start = [play_menu] {
+        for (const auto& w : play_menu->sprites())
+            w->isactive = !w->isactive;
+    };
+    playbutton->on_click(start, boom.string());
+    playbutton->Event(SDL_KEYDOWN, [start, boom](const plat::Event& e) {
+        if (e.sdl().key.keysym.sym != Keyboard::interact.key)
+            return;
+        MixeurAudio::play_effect(boom);
+        start();
+    });
+    // The table of plates and previews lives with the explosion's sheet, the last thing to need it;
+    // the arrows hold plain pointers to it, as they live in the same menu.
+    explosion_sheet->add_on_end([sides] {
+        GAME->start_partie(sides->plates[0]->cycle.name(), sides->plates[1]->cycle.name());
+    });
+}
+
+} // namespace
+
+void setup_manager()
+{
+    Camera::_off_screen = plat::Surface(1920, 1080, true);
+    Camera::HUD = false;
+    Camera::zoom = 1;
+    Camera::maximise = false;
+    MixeurAudio::set_musique(PATH / "assets/music/main-loop.wav");
+    SDL_ShowCursor(SDL_ENABLE);
+
+    vellum::ManagerOptions options =
+        vellum::ManagerOptions::drawing_into(Camera::_off_screen, PATH / "assets/menu/background_sheet.png");
+    options.name = "Gullstrike";
+    game = std::make_shared<Menu_Manager>(options);
+    Menu_Manager& m = *game;
+    m.play_effect = [](const std::string& sound) { MixeurAudio::play_effect(sound); };
+    m.running = true;
+    m.set_font(PATH / "assets/menu/rules/font.ttf");
+
+    Menu& principal = Menu::create("Principal", m, std::nullopt, {"Settings", "Play", "Rules"});
+    Menu& settings = Menu::create("Settings", m, "Principal", {"Keybinds", "Credits"});
+    Menu& credits = Menu::create("Credits", m, "Settings");
+    Menu& keybinds = Menu::create("Keybinds", m, "Settings");
+    Menu& play = Menu::create("Play", m, "Principal");
+    Menu& rules = Menu::create("Rules", m, "Principal");
+
+    // Volumes, then key bindings, from the settings file each time the main menu comes back.
+    principal.set_setup([] {
+        MixeurAudio::load(PATH);
+        Keyboard::load(PATH);
+    });
+    build_principal(principal);
+    m.set_actual_menu(principal);
+
+    build_settings(settings);
+    build_credits(credits);
+    build_keybinds(keybinds);
+    build_play(play);
+    build_rules(rules);
+}
+
+} // namespace menu_main
