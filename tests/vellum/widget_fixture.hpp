@@ -9,6 +9,7 @@
 #include "vellum/Errors.hpp"
 #include "vellum/Menu.hpp"
 #include "vellum/Menu_Manager.hpp"
+#include "support/sdl_input.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -23,7 +24,7 @@ namespace widget_fixture {
 
 namespace fs = std::filesystem;
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public ::testing::Test, protected test_support::SdlInput {
 protected:
     void SetUp() override
     {
@@ -70,55 +71,7 @@ protected:
         });
     }
 
-    static void push(const SDL_Event& e)
-    {
-        SDL_Event copy = e;
-        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
-    }
-    void release(int x, int y, Uint8 button = SDL_BUTTON_LEFT)
-    {
-        pointer.set({x, y});
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
-    void press(int x, int y)
-    {
-        pointer.set({x, y});
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
-    static void wheel(int amount)
-    {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = amount;
-        push(e);
-    }
-    static void key(SDL_Keycode sym)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = sym;
-        push(e);
-    }
-    static void typed(const char* text)
-    {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-        push(e);
-    }
-
     plat::Surface screen{1920, 1080, true};
-    plat::ManualMouse pointer;
     plat::ManualTicks clock{0};
     std::unique_ptr<vellum::Menu_Manager> manager;
     fs::path root;
