@@ -2,6 +2,8 @@
 
 #include "tools/ScreenSize.hpp"
 
+#include "platform/Sources.hpp"
+
 #include <SDL2/SDL_mouse.h>
 
 #include <algorithm>
@@ -87,4 +89,19 @@ plat::Point Camera::get_pos(bool abs)
     if (abs)
         return {mx, my};
     return to_virtual(mx, my);
+}
+
+namespace {
+
+class SceneMouse final : public plat::MouseSource {
+public:
+    plat::Point position() override { return Camera::get_pos(); }
+};
+
+} // namespace
+
+void Camera::install_mouse()
+{
+    static SceneMouse mouse;
+    plat::set_mouse_source(&mouse);
 }

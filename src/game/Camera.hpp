@@ -31,6 +31,8 @@ public:
 
     // The mouse position in scene pixels, or in screen pixels when abs is set.
     static plat::Point get_pos(bool abs = false);
+    // Makes get_pos the platform's pointer query, so menu widgets are hit in scene pixels.
+    static void install_mouse();
 
     static inline double x = 0;
     static inline double y = 0;

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/FrameClock.hpp"
+
+struct SDL_Window;
 class Partie;
 class Presence;
 namespace vellum {
@@ -26,6 +29,9 @@ public:
     // The menu tree or end screen stepped while no match runs. Shared so that a scene switch made
     // from inside a menu's own frame leaves that menu alive until the frame ends.
     std::shared_ptr<vellum::Menu_Manager> menu;
+    plat::FrameClock clock;
+    // The window whose buffers a frame swaps; none in tests that step frames without a display.
+    SDL_Window* window = nullptr;
 
     // The main loop; it ends only by raising the exit request.
     [[noreturn]] void run();

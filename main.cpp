@@ -1,0 +1,125 @@
+// The program's entry: the two workers, the window, then the main loop until the exit request.
+#include "game/Camera.hpp"
+#include "game/Game.hpp"
+#include "platform/Errors.hpp"
+#include "platform/Log.hpp"
+#include "tools/MixeurAudio.hpp"
+#include "tools/ScreenSize.hpp"
+#include "tools/constant.hpp"
+#include "tools/generate_music.hpp"
+#include "tools/gl_compositor.hpp"
+#include "utils/presence.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// SDL's window, context and pointer picture, released in reverse order.
+class Display {
+public:
+    Display()
+    {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            throw std::runtime_error(std::string("Cannot start SDL: ") + SDL_GetError());
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+            throw std::runtime_error(std::string("Cannot read the desktop's size: ") + SDL_GetError());
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        // Full screen at the desktop's size: without a window manager a smaller window would keep a
+        // small framebuffer.
+        window = SDL_CreateWindow("Gullstrike", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, desktop.w, desktop.h,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!window)
+            throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+        context = SDL_GL_CreateContext(window);
+        if (!context)
+            throw std::runtime_error(std::string("Cannot create the OpenGL context: ") + SDL_GetError());
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        ScreenSize::resolution = vellum::Vector2(w, h);
+
+        plat::Surface icon = plat::Surface::load(PATH / "assets/ico.png");
+        SDL_SetWindowIcon(window, icon.sdl());
+        const plat::Surface pointer = plat::Surface::load(PATH / "assets/menu/mouse.png");
+        pointer_picture = pointer.scaled(pointer.width() * 1.3, pointer.height() * 1.3);
+        cursor = SDL_CreateColorCursor(pointer_picture.sdl(), 0, 0);
+        if (cursor)
+            SDL_SetCursor(cursor);
+    }
+    ~Display()
+    {
+        if (cursor)
+            SDL_FreeCursor(cursor);
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+        // No SDL_Quit: the process ends next, and unloading the GL driver first would leave its own
+        // unfreed allocations unnamed, so the leak check would blame them on the game.
+    }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_Cursor* cursor = nullptr;
+    plat::Surface pointer_picture;
+};
+
+// Both workers stop and are reaped on every way out, the normal one and the failures: their
+// controllers terminate them when destroyed.
+struct Workers {
+    std::unique_ptr<generator> music;
+    std::unique_ptr<Presence> presence;
+};
+
+} // namespace
+
+int main(int, char**)
+{
+    Workers workers;
+    try {
+        // The music worker is forked before SDL starts, so it inherits none of SDL's threads.
+        workers.music = std::make_unique<generator>(PATH / "assets/music/Halloween LOOP.wav");
+        workers.music->start();
+        MixeurAudio::gn = workers.music.get();
+
+        Display display;
+        Camera::install_mouse();
+        gl_compositor::init();
+
+        Game game;
+        game.window = display.window;
+        workers.presence = std::make_unique<Presence>(Presence::default_application_id());
+        workers.presence->start();
+        game.rcp = workers.presence.get();
+        GAME = &game;
+        Camera::create(PATH);
+        try {
+            game.run();
+        } catch (const plat::ExitRequest&) {
+            GAME = nullptr;
+        }
+    } catch (const plat::ExitRequest&) {
+        // Raised before the loop began (a window closed during start-up): the same normal exit.
+    } catch (const std::exception& e) {
+        std::cerr << "gullstrike: " << e.what() << std::endl;
+        MixeurAudio::close();
+        return 1;
+    }
+    MixeurAudio::close();
+    workers.presence.reset();
+    workers.music.reset();
+    std::cout << "bye !" << std::endl;
+    return 0;
+}
