@@ -1,0 +1,135 @@
+#include "game_run.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+std::string read_all(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path fresh_dir(const char* stem)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+} // namespace
+
+GameRun::GameRun(const fs::path& runtime_dir) : root_(fresh_dir("gull-e2e")), runtime_dir_(runtime_dir)
+{
+    fs::copy_file(GULL_GAME_EXE, root_ / "gullstrike");
+    fs::create_directory_symlink(fs::path(GULL_BUILD_DIR) / "assets", root_ / "assets");
+    fs::create_directories(root_ / "data");
+    fs::copy_file(fs::path(GULL_SOURCE_DIR) / "data/settings.json", root_ / "data/settings.json");
+    fs::create_directories(root_ / "bin");
+    std::ofstream opener(root_ / "bin/xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (root_ / "opened.txt").string() << "'\n";
+    opener.close();
+    fs::permissions(root_ / "bin/xdg-open", fs::perms::owner_all);
+}
+
+GameRun::~GameRun()
+{
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void GameRun::start()
+{
+    const std::string path = (root_ / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    pid_ = ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::setenv("PATH", path.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::unsetenv("TMPDIR");
+        const std::string out = (root_ / "stdout.txt").string();
+        const std::string err = (root_ / "stderr.txt").string();
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+            ::_exit(126);
+        const std::string exe = (root_ / "gullstrike").string();
+        ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+}
+
+std::optional<int> GameRun::wait_exit(std::chrono::milliseconds limit)
+{
+    if (reaped_)
+        throw std::logic_error("the game was already reaped");
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void GameRun::signal(int sig) const { ::kill(pid_, sig); }
+
+std::vector<pid_t> GameRun::children() const
+{
+    std::vector<pid_t> out;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = read_all(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == pid_ && state != 'Z')
+            out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+}
+
+std::string GameRun::out() const { return read_all(root_ / "stdout.txt"); }
+std::string GameRun::err() const { return read_all(root_ / "stderr.txt"); }
+std::string GameRun::settings() const { return read_all(root_ / "data/settings.json"); }
+std::string GameRun::opened() const { return read_all(root_ / "opened.txt"); }
+
+bool process_alive(pid_t pid)
+{
+    const std::string stat = read_all(fs::path("/proc") / std::to_string(pid) / "stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+} // namespace e2e

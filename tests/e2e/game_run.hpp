@@ -1,0 +1,50 @@
+#pragma once
+// The real game executable started in a temporary game root: its own copy of the program (the
+// root is the folder that holds it), the generated assets linked in, the shipped settings copied,
+// a recording stand-in for xdg-open first on PATH, and its standard streams kept in files.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class GameRun {
+public:
+    // runtime_dir becomes XDG_RUNTIME_DIR, where the chat presence looks for its peer.
+    explicit GameRun(const std::filesystem::path& runtime_dir);
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    void start();
+    pid_t pid() const { return pid_; }
+    // The exit status once the game has ended within the limit; none if it still runs.
+    std::optional<int> wait_exit(std::chrono::milliseconds limit);
+    void signal(int sig) const;
+
+    // The game's child processes now (its workers).
+    std::vector<pid_t> children() const;
+
+    std::string out() const;
+    std::string err() const;
+    std::string settings() const;
+    // The links the game asked the desktop to open, one per line.
+    std::string opened() const;
+
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path runtime_dir_;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+// True while a process exists and is not a zombie.
+bool process_alive(pid_t pid);
+
+} // namespace e2e

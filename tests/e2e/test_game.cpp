@@ -1,0 +1,97 @@
+// The real game under the test's X display, played with real key presses and clicks.
+#include "game_run.hpp"
+#include "presence_peer.hpp"
+#include "x_session.hpp"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "gull-e2e-run-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        peer = std::make_unique<e2e::PresencePeer>(runtime);
+        game = std::make_unique<e2e::GameRun>(runtime);
+        game->start();
+        ASSERT_TRUE(peer->wait_for("In menu", 60s)) << game->err();
+        // The first menu frame is on screen once the play button shows where it stands.
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (x.screenshot().at(960, 432) == e2e::Rgb{} && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(300ms);
+    }
+    void TearDown() override
+    {
+        game.reset();
+        peer.reset();
+        fs::remove_all(runtime);
+    }
+
+    // The game ends on its own with "bye !", status 0 and no worker left behind.
+    void expect_clean_exit()
+    {
+        const auto workers = game->children();
+        EXPECT_EQ(workers.size(), 2u) << "the music and presence workers run";
+        const auto status = game->wait_exit(30s);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+        EXPECT_EQ(*status, 0) << game->err();
+        EXPECT_NE(game->out().find("bye !\n"), std::string::npos) << game->out();
+        for (pid_t w : workers)
+            EXPECT_FALSE(e2e::process_alive(w)) << "worker " << w << " outlived the game";
+    }
+
+    fs::path runtime;
+    e2e::XSession x;
+    std::unique_ptr<e2e::PresencePeer> peer;
+    std::unique_ptr<e2e::GameRun> game;
+};
+
+TEST_F(GameE2E, InteractTwiceStartsAMatchATurnIsPlayedAndPauseReturnsToTheMenu)
+{
+    const e2e::Screenshot menu = x.screenshot();
+    x.tap(XK_e);
+    std::this_thread::sleep_for(500ms);
+    const e2e::Screenshot play = x.screenshot();
+    EXPECT_GT(play.difference(menu, 0, 0, 1920, 1080), 0.2) << "the team choice replaces the main menu";
+    x.tap(XK_e);
+    ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
+
+    // A turn: a few steps, a shot of the rifle at the other side, and the turn's clock running.
+    std::this_thread::sleep_for(1s);
+    x.key_down(XK_d);
+    std::this_thread::sleep_for(600ms);
+    x.key_up(XK_d);
+    x.click(1500, 500);
+    const e2e::Screenshot early = x.screenshot();
+    std::this_thread::sleep_for(2500ms);
+    const e2e::Screenshot later = x.screenshot();
+    EXPECT_GT(later.difference(early, 0, 0, 1920, 1080), 0.0);
+
+    x.tap(XK_Escape, 700ms); // the pause key is read as held, once per frame
+    EXPECT_TRUE(peer->wait_for("In menu", 30s)) << game->err();
+    ASSERT_TRUE(x.close_window_of(game->pid()));
+    expect_clean_exit();
+}
+
+TEST_F(GameE2E, TerminationSignalEndsTheGameCleanly)
+{
+    game->signal(SIGTERM);
+    expect_clean_exit();
+}
+
+} // namespace
