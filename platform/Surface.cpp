@@ -6,6 +6,10 @@
 #include <SDL2/SDL2_rotozoom.h>
 #include <SDL2/SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -186,9 +190,153 @@ Surface Surface::flipped_x() const
     return out;
 }
 
+namespace {
+
+// One pixel of SDL's alpha blend as its x86-64 blitter computes it: each channel
+// (s * a >> 8) + (d * (255 - a) >> 8), the alpha channel taking 255 for s; a = 0 keeps the
+// destination and a = 255 copies the source.
+inline Uint32 blend_pixel(Uint32 s, Uint32 d)
+{
+    const Uint32 a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255)
+        return s;
+    const Uint32 na = 255 - a;
+    Uint32 out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const Uint32 sc = (s >> shift) & 0xFF;
+        const Uint32 dc = (d >> shift) & 0xFF;
+        out |= (((sc * a) >> 8) + ((dc * na) >> 8)) << shift;
+    }
+    return out | ((((255 * a) >> 8) + (((d >> 24) * na) >> 8)) << 24);
+}
+
+void blend_row(Uint32* dst, const Uint32* src, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour_lanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alpha_255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i ff = _mm_set1_epi16(0xFF);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i a = _mm_and_si128(s, alpha_mask);
+        const __m128i none = _mm_cmpeq_epi32(a, zero);
+        const __m128i full = _mm_cmpeq_epi32(a, alpha_mask);
+        const int none_bits = _mm_movemask_epi8(none);
+        if (none_bits == 0xFFFF)
+            continue; // four transparent pixels leave the destination as it is
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
+            const __m128i d16 = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+            __m128i a16 = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+            a16 = _mm_shufflehi_epi16(a16, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i fs = _mm_or_si128(_mm_and_si128(a16, colour_lanes), alpha_255);
+            const __m128i fd = _mm_xor_si128(a16, ff);
+            halves[h] = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, fs), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(d16, fd), 8));
+        }
+        __m128i out = _mm_packus_epi16(halves[0], halves[1]);
+        out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
+        out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = blend_pixel(src[i], dst[i]);
+}
+
+// A picture without alpha drawn onto one with alpha: the colours as they are, fully opaque.
+void opaque_row(Uint32* dst, const Uint32* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = src[i] | 0xFF000000u;
+}
+
+// Draws src's area at (x, y) with our own loops when the case is one of the plain ones that fill
+// every frame (a picture with alpha blended onto one with alpha, or an opaque picture copied), with
+// the same clipping and the same pixels as SDL. Returns false to leave any other case to SDL.
+bool fast_blit(SDL_Surface* src, SDL_Rect area, SDL_Surface* dst, int x, int y)
+{
+    // The loops read alpha as the top byte of a pixel word.
+    if (SDL_BYTEORDER != SDL_LIL_ENDIAN || src == dst || SDL_HasColorKey(src))
+        return false;
+    Uint8 mod = 255;
+    SDL_GetSurfaceAlphaMod(src, &mod);
+    if (mod != 255)
+        return false;
+    Uint8 r = 255, g = 255, b = 255;
+    SDL_GetSurfaceColorMod(src, &r, &g, &b);
+    if (r != 255 || g != 255 || b != 255)
+        return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    const Uint32 sf = src->format->format;
+    const Uint32 df = dst->format->format;
+    const bool blend = mode == SDL_BLENDMODE_BLEND && sf == kRgbaFormat && df == kRgbaFormat;
+    const bool opaque = mode == SDL_BLENDMODE_NONE && sf == kRgbFormat && (df == kRgbaFormat || df == kRgbFormat);
+    if (!blend && !opaque)
+        return false;
+    const SDL_Rect clip = dst->clip_rect;
+    if (clip.x != 0 || clip.y != 0 || clip.w != dst->w || clip.h != dst->h)
+        return false;
+    // Clip as SDL does: the area to the source, then the destination to its surface.
+    if (area.x < 0) {
+        area.w += area.x;
+        x -= area.x;
+        area.x = 0;
+    }
+    if (area.y < 0) {
+        area.h += area.y;
+        y -= area.y;
+        area.y = 0;
+    }
+    area.w = std::min(area.w, src->w - area.x);
+    area.h = std::min(area.h, src->h - area.y);
+    if (x < 0) {
+        area.w += x;
+        area.x -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        area.h += y;
+        area.y -= y;
+        y = 0;
+    }
+    area.w = std::min(area.w, dst->w - x);
+    area.h = std::min(area.h, dst->h - y);
+    if (area.w <= 0 || area.h <= 0)
+        return true;
+    for (int j = 0; j < area.h; ++j) {
+        const auto* s = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(src->pixels) +
+                                                        (area.y + j) * src->pitch) + area.x;
+        auto* d = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + (y + j) * dst->pitch) + x;
+        if (blend)
+            blend_row(d, s, area.w);
+        else if (df == kRgbaFormat)
+            opaque_row(d, s, area.w);
+        else
+            std::memcpy(d, s, static_cast<std::size_t>(area.w) * 4);
+    }
+    return true;
+}
+
+} // namespace
+
 void Surface::blit(const Surface& src, int x, int y)
 {
     if (!surface_ || !src.surface_)
+        return;
+    if (fast_blit(src.surface_, SDL_Rect{0, 0, src.width(), src.height()}, surface_, x, y))
         return;
     SDL_Rect dst{x, y, 0, 0};
     SDL_BlitSurface(src.surface_, nullptr, surface_, &dst);
@@ -199,6 +347,8 @@ void Surface::blit(const Surface& src, int x, int y, const Rect& src_area)
     if (!surface_ || !src.surface_)
         return;
     SDL_Rect area = src_area.sdl();
+    if (fast_blit(src.surface_, area, surface_, x, y))
+        return;
     SDL_Rect dst{x, y, 0, 0};
     SDL_BlitSurface(src.surface_, &area, surface_, &dst);
 }

@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -141,3 +143,93 @@ TEST(Surface, LoadNamesTheMissingFileAndKeepsAlpha)
 }
 
 } // namespace
+
+namespace {
+
+// The same drawing done by SDL's own blitter, the reference for our fast loops.
+plat::Surface sdl_blit(const plat::Surface& dst, const plat::Surface& src, int x, int y, const SDL_Rect* area = nullptr)
+{
+    plat::Surface out = dst.copy();
+    SDL_Rect at{x, y, 0, 0};
+    SDL_Rect part = area ? *area : SDL_Rect{};
+    SDL_BlitSurface(src.sdl(), area ? &part : nullptr, out.sdl(), &at);
+    return out;
+}
+
+bool same_pixels(const plat::Surface& a, const plat::Surface& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+void fill_noise(plat::Surface& s, std::uint32_t seed)
+{
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            std::memcpy(s.row(y) + x * 4, &seed, 4);
+        }
+}
+
+} // namespace
+
+TEST(Surface, BlendGivesSdlsPixelsForEveryAlphaSourceAndDestination)
+{
+    // Every (alpha, source channel, destination channel) triple, a quarter of the alphas per pass;
+    // the destination's own alpha runs over every value too.
+    for (int pass = 0; pass < 4; ++pass) {
+        plat::Surface src(2048, 2048);
+        plat::Surface dst(2048, 2048);
+        for (int y = 0; y < 2048; ++y)
+            for (int x = 0; x < 2048; ++x) {
+                const std::uint32_t i = static_cast<std::uint32_t>(y) * 2048 + static_cast<std::uint32_t>(x);
+                const std::uint8_t a = static_cast<std::uint8_t>(pass * 64 + (i >> 16));
+                const std::uint8_t s = static_cast<std::uint8_t>(i >> 8);
+                const std::uint8_t d = static_cast<std::uint8_t>(i);
+                const std::uint8_t sp[4] = {s, d, static_cast<std::uint8_t>(s ^ d), a};
+                const std::uint8_t dp[4] = {d, s, static_cast<std::uint8_t>(s + d), d};
+                std::memcpy(src.row(y) + x * 4, sp, 4);
+                std::memcpy(dst.row(y) + x * 4, dp, 4);
+            }
+        plat::Surface ours = dst.copy();
+        ours.blit(src, 0, 0);
+        ASSERT_TRUE(same_pixels(ours, sdl_blit(dst, src, 0, 0))) << "pass " << pass;
+    }
+}
+
+TEST(Surface, FastBlitsClipAsSdlDoes)
+{
+    plat::Surface translucent(70, 50);
+    fill_noise(translucent, 7);
+    plat::Surface opaque(70, 50, false);
+    fill_noise(opaque, 9);
+    plat::Surface rgba_target(100, 80);
+    fill_noise(rgba_target, 11);
+    plat::Surface rgb_target(100, 80, false);
+    fill_noise(rgb_target, 13);
+    const struct {
+        int x, y;
+        std::optional<SDL_Rect> area;
+    } cases[] = {
+        {10, 10, std::nullopt},   {-20, -7, std::nullopt},   {60, 50, std::nullopt},  {-80, 0, std::nullopt},
+        {5, 5, SDL_Rect{10, 5, 30, 20}}, {-3, 70, SDL_Rect{-5, -5, 40, 40}}, {90, -10, SDL_Rect{60, 40, 30, 30}},
+    };
+    for (const auto& c : cases)
+        for (const plat::Surface* src : {&translucent, &opaque})
+            for (plat::Surface* target : {&rgba_target, &rgb_target}) {
+                if (src == &translucent && target == &rgb_target)
+                    continue; // left to SDL
+                plat::Surface ours = target->copy();
+                if (c.area)
+                    ours.blit(*src, c.x, c.y, plat::Rect(c.area->x, c.area->y, c.area->w, c.area->h));
+                else
+                    ours.blit(*src, c.x, c.y);
+                const plat::Surface want = sdl_blit(*target, *src, c.x, c.y, c.area ? &*c.area : nullptr);
+                EXPECT_TRUE(same_pixels(ours, want)) << c.x << "," << c.y << (src == &opaque ? " opaque" : " translucent")
+                                                     << (target == &rgb_target ? " onto rgb" : " onto rgba");
+            }
+}
