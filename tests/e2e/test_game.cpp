@@ -71,12 +71,12 @@ TEST_F(GameE2E, InteractTwiceStartsAMatchATurnIsPlayedAndPauseReturnsToTheMenu)
     x.tap(XK_e);
     ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
 
-    // A turn: a few steps, a shot of the rifle at the other side, and the turn's clock running.
+    // A turn: a few steps, a shot of the rifle, and the turn's clock running.
     std::this_thread::sleep_for(1s);
     x.key_down(XK_d);
     std::this_thread::sleep_for(600ms);
     x.key_up(XK_d);
-    x.click(1500, 500);
+    x.tap(XK_e, 300ms); // the interact key fires the weapon in hand, the rifle at first
     const e2e::Screenshot early = x.screenshot();
     std::this_thread::sleep_for(2500ms);
     const e2e::Screenshot later = x.screenshot();
