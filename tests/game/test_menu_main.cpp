@@ -1,8 +1,42 @@
+#include "game_manager/Partie.hpp"
 #include "menu_fixture.hpp"
+#include "platform/Errors.hpp"
+
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
-TEST_F(MenuScene, TheTreeOpensOnThePrincipalMenu)
+using Teams = std::vector<std::pair<std::string, std::string>>;
+
+class MainMenu : public MenuScene {
+protected:
+    // Sounds the toolkit's buttons play, in order.
+    std::vector<std::string> sounds;
+
+    vellum::Menu_Manager& build_recording()
+    {
+        vellum::Menu_Manager& m = build();
+        m.play_effect = [this](const std::string& s) { sounds.push_back(std::filesystem::path(s).filename().string()); };
+        return m;
+    }
+    std::string preview(const std::string& name)
+    {
+        auto perso = std::dynamic_pointer_cast<menu_main::animated_sprite>(current().get_sprite(name));
+        EXPECT_NE(perso, nullptr) << name;
+        return perso ? perso->manager->loaded_name().value_or("") : "";
+    }
+    // Frames until the match starts; the explosion sheet decides how many.
+    bool frames_until_match(int limit)
+    {
+        for (int i = 0; i < limit && !game.partie; ++i)
+            frame();
+        return game.partie != nullptr;
+    }
+};
+
+TEST_F(MainMenu, TheTreeOpensOnThePrincipalMenu)
 {
     vellum::Menu_Manager& m = build();
     std::vector<std::string> names;
@@ -10,7 +44,78 @@ TEST_F(MenuScene, TheTreeOpensOnThePrincipalMenu)
         names.push_back(menu->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Principal", "Settings", "Credits", "Keybinds", "Play", "Rules"}));
     EXPECT_EQ(current().name, "Principal");
+    EXPECT_EQ(current().get_sprite("play")->rect.center(), (plat::Point{960, 432}));
+}
+
+TEST_F(MainMenu, InteractTwiceStartsPerso1AgainstPerso2AndTheFirstPressIsSilent)
+{
+    build_recording();
+    key(SDLK_e);
     frame();
+    EXPECT_EQ(current().name, "Play");
+    EXPECT_TRUE(sounds.empty());
+    key(SDLK_e);
+    frame();
+    // Every widget flipped: only the explosion is left, and nothing reacts any more.
+    for (const auto& w : current().sprites())
+        EXPECT_EQ(w->isactive, w->name == "explosion") << w->name;
+    click("namearrow2");
+    ASSERT_TRUE(frames_until_match(200));
+    EXPECT_EQ(game.partie->teams,
+              (Teams{{"j1.1", "perso_1"}, {"j2.1", "perso_2"}, {"j1.2", "perso_1"}, {"j2.2", "perso_2"}}));
+}
+
+TEST_F(MainMenu, ArrowsSkipTheOtherSidesTeamAndWrap)
+{
+    build_recording();
+    open("Play");
+    const struct {
+        const char* arrow;
+        const char* preview;
+        const char* team;
+    } steps[] = {
+        {"namearrow2", "perso1", "perso_3"}, // right from perso_1 skips perso_2
+        {"namearrow3", "perso2", "perso_1"}, // left from perso_2
+        {"namearrow3", "perso2", "perso_4"}, // left again skips perso_3 and wraps
+        {"namearrow1", "perso1", "perso_2"},
+    };
+    for (const auto& s : steps) {
+        click(s.arrow);
+        frame();
+        EXPECT_EQ(preview(s.preview), s.team) << s.arrow;
+        EXPECT_NE(preview("perso1"), preview("perso2"));
+    }
+    EXPECT_EQ(sounds.size(), 4u);
+    // Back to the main menu and again: the choice stands, and starts the match.
+    click("gobackbutton");
+    frame();
+    EXPECT_EQ(current().name, "Principal");
+    click("play");
+    frame();
+    EXPECT_EQ(preview("perso1"), "perso_2");
+    click("playbutton");
+    ASSERT_TRUE(frames_until_match(200));
+    EXPECT_EQ(game.partie->teams.front(), (std::pair<std::string, std::string>{"j1.1", "perso_2"}));
+    EXPECT_EQ(sounds.back(), "explosion.wav");
+}
+
+TEST_F(MainMenu, ExitEndsTheProgramBeforeItsSound)
+{
+    build_recording();
+    click("exit");
+    EXPECT_THROW(frame(), plat::ExitRequest);
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(MainMenu, ComingBackToPrincipalReloadsVolumesAndBindings)
+{
+    build();
+    open("Settings");
+    MixeurAudio::volume_musique = 0.2;
+    Keyboard::jump = Key(SDLK_x);
+    open("Principal");
+    EXPECT_EQ(MixeurAudio::volume_musique, 0.5); // the shipped settings file
+    EXPECT_EQ(Keyboard::jump.key, SDLK_SPACE);
 }
 
 } // namespace
