@@ -32,6 +32,18 @@ void Game::run()
 
 void Game::frame()
 {
+    step();
+    gl_compositor::cleangl();
+    if (partie)
+        Camera::render_bg();
+    Camera::render();
+    if (window)
+        SDL_GL_SwapWindow(window);
+    serialized = clock.tick(60) / 16.7;
+}
+
+void Game::step()
+{
     if (partie) {
         try {
             partie->Update(*this);
@@ -49,13 +61,6 @@ void Game::frame()
         current->Update();
     }
     MixeurAudio::pump();
-    gl_compositor::cleangl();
-    if (partie)
-        Camera::render_bg();
-    Camera::render();
-    if (window)
-        SDL_GL_SwapWindow(window);
-    serialized = clock.tick(60) / 16.7;
 }
 
 void Game::start_partie(const std::string& j1, const std::string& j2)

@@ -35,8 +35,10 @@ public:
 
     // The main loop; it ends only by raising the exit request.
     [[noreturn]] void run();
-    // One frame of the loop: the match or the menu, then the picture.
+    // One frame of the loop: step, then the picture and the frame clock.
     void frame();
+    // The frame's logic without the picture: the match or the menu, and the scene switches.
+    void step();
     // j1 plays side 1, j2 side 2; both are team keys and differ.
     void start_partie(const std::string& j1, const std::string& j2);
     void start_menu();
