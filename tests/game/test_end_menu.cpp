@@ -1,0 +1,164 @@
+#include "menu_fixture.hpp"
+
+#include "end_menu/end_menu.hpp"
+
+#include "platform/Errors.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The end screen in the menu scene's temporary game root, with its click sounds recorded.
+class EndScreen : public MenuScene {
+protected:
+    void TearDown() override
+    {
+        end_menu::game.reset();
+        MenuScene::TearDown();
+    }
+
+    vellum::Menu& show(const std::string& winner, const std::string& loser)
+    {
+        end_menu::setup_manager(winner, loser);
+        end_menu::game->play_effect = [this](const std::string& sound) { sounds.push_back(sound); };
+        return *end_menu::game->actual_menu();
+    }
+    vellum::sprite& widget(const std::string& name)
+    {
+        auto w = end_menu::game->actual_menu()->get_sprite(name);
+        if (!w)
+            throw std::runtime_error("no widget " + name);
+        return *w;
+    }
+    void click_on(const std::string& name)
+    {
+        const plat::Point at = widget(name).rect.center();
+        press(at.x, at.y);
+        release(at.x, at.y);
+    }
+    // One end-screen frame, as the main loop runs it.
+    static void step() { end_menu::game->Update(); }
+    static std::vector<std::uint8_t> pixels(const plat::Surface& s)
+    {
+        std::vector<std::uint8_t> out;
+        s.to_rgba(out);
+        return out;
+    }
+    static const plat::Surface& sheet_of(vellum::sprite& w)
+    {
+        return dynamic_cast<menu_main::animated_sprite&>(w).manager->loaded_sheet()->surface();
+    }
+
+    std::vector<std::string> sounds;
+};
+
+TEST_F(EndScreen, OneMenuOfThirteenWidgetsInDrawingOrderInAMenuView)
+{
+    Camera::HUD = true;
+    Camera::maximise = true;
+    Camera::zoom = 2;
+    vellum::Menu& menu = show("perso_1", "perso_2");
+
+    EXPECT_EQ(end_menu::game->menus().size(), 1u);
+    EXPECT_EQ(menu.name, "Principal");
+    std::vector<std::string> names;
+    for (const auto& w : menu.sprites()) {
+        names.push_back(w->name);
+        EXPECT_TRUE(w->isactive) << w->name;
+        EXPECT_EQ(w->layer, 0) << w->name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"plateform", "button_background", "name", "wins", "totem1", "totem2",
+                                               "chest", "winner", "loser", "exit", "menu", "palmer1", "palmer2"}));
+    EXPECT_EQ(Camera::_off_screen.size(), (plat::Point{1920, 1080}));
+    EXPECT_EQ(&end_menu::game->screen(), &Camera::_off_screen);
+    EXPECT_FALSE(Camera::HUD);
+    EXPECT_FALSE(Camera::maximise);
+    EXPECT_EQ(Camera::zoom, 1);
+    step();
+}
+
+struct Placed {
+    const char* name;
+    const char* file;
+    double x, y, scale;
+};
+
+TEST_F(EndScreen, PicturesArePlacedByTheirCentreAndScaledFromTheirOwnSize)
+{
+    show("perso_3", "perso_1");
+    const Placed table[] = {
+        {"plateform", "plateform.png", 0.5, 0.87, 2.9}, {"button_background", "panel.png", 0.5, 0.2, 5.0},
+        {"name", "perso_3.png", 0.5, 0.15, 7.0},        {"wins", "wins.png", 0.5, 0.25, 7.0},
+        {"totem1", "totem1.png", 0.1, 0.45, 5.0},       {"totem2", "totem2.png", 0.9, 0.45, 5.0},
+        {"chest", "chest.png", 0.5, 0.652, 6.0},        {"exit", "exit.png", 0.8, 0.87, 5.1},
+        {"menu", "menu.png", 0.2, 0.87, 5.1},           {"palmer1", "palmer1.png", 0.05, 0.85, 4.0},
+        {"palmer2", "palmer2.png", 0.96, 0.85, 4.0},
+    };
+    for (const Placed& p : table) {
+        const plat::Surface picture = plat::Surface::load(PATH / "assets/menu/end" / p.file);
+        const plat::Rect& r = widget(p.name).rect;
+        EXPECT_EQ(r.w, plat::trunc_px(picture.width() * p.scale)) << p.name;
+        EXPECT_EQ(r.h, plat::trunc_px(picture.height() * p.scale)) << p.name;
+        EXPECT_EQ(r.center(), (plat::Point{plat::trunc_px(1920 * p.x), plat::trunc_px(1080 * p.y)})) << p.name;
+    }
+}
+
+struct Result {
+    const char* winner;
+    const char* loser;
+    plat::Point winner_frame;
+    plat::Point loser_frame;
+    int sink;
+};
+
+TEST_F(EndScreen, TheWinnerStandsOnTheStageAndTheLoserLiesSunkIntoIt)
+{
+    const Result table[] = {
+        {"perso_2", "perso_4", {720, 290}, {272, 240}, 8},
+        {"perso_4", "perso_2", {290, 280}, {576, 256}, 24},
+        {"perso_1", "perso_3", {640, 400}, {272, 240}, 16},
+    };
+    for (const Result& c : table) {
+        SCOPED_TRACE(std::string(c.winner) + " over " + c.loser);
+        show(c.winner, c.loser);
+        const plat::Surface name = plat::Surface::load(PATH / "assets/menu/end" / (std::string(c.winner) + ".png"));
+        EXPECT_EQ(pixels(widget("name").image()), pixels(name.scaled(name.width() * 7.0, name.height() * 7.0)));
+
+        const int stage = widget("plateform").rect.top();
+        vellum::sprite& winner = widget("winner");
+        EXPECT_EQ(winner.image_size(), c.winner_frame);
+        EXPECT_EQ(winner.rect.centerx(), 614);
+        EXPECT_EQ(winner.rect.top(), stage - c.winner_frame.y);
+        EXPECT_EQ(pixels(sheet_of(winner)),
+                  pixels(plat::Surface::load(PATH / "assets/perso" / c.winner / "emote.png")));
+
+        vellum::sprite& loser = widget("loser");
+        EXPECT_EQ(loser.image_size(), c.loser_frame);
+        EXPECT_EQ(loser.rect.centerx(), 1440);
+        EXPECT_EQ(loser.rect.top(), stage - c.loser_frame.y + c.sink);
+        EXPECT_EQ(pixels(sheet_of(loser)), pixels(plat::Surface::load(PATH / "assets/perso" / c.loser / "losed.png")));
+    }
+}
+
+// The scene switch itself is Game::start_menu's; the button must reach it without ending the program
+// and sound its click afterwards.
+TEST_F(EndScreen, MenuLeavesWithoutEndingTheProgramThenPlaysTheClick)
+{
+    show("perso_2", "perso_4");
+    click_on("menu");
+    EXPECT_NO_THROW(step());
+    EXPECT_EQ(sounds, (std::vector<std::string>{(PATH / "assets/sound/button-menu.wav").string()}));
+}
+
+TEST_F(EndScreen, ExitEndsTheProgramBeforeItsClickSound)
+{
+    show("perso_2", "perso_4");
+    step();
+    click_on("exit");
+    EXPECT_THROW(step(), plat::ExitRequest);
+    EXPECT_TRUE(sounds.empty());
+}
+
+} // namespace
