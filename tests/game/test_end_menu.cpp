@@ -1,6 +1,7 @@
 #include "menu_fixture.hpp"
 
 #include "end_menu/end_menu.hpp"
+#include "menu_main/menu_main.hpp"
 
 #include "platform/Errors.hpp"
 
@@ -142,14 +143,20 @@ TEST_F(EndScreen, TheWinnerStandsOnTheStageAndTheLoserLiesSunkIntoIt)
     }
 }
 
-// The scene switch itself is Game::start_menu's; the button must reach it without ending the program
-// and sound its click afterwards.
-TEST_F(EndScreen, MenuLeavesWithoutEndingTheProgramThenPlaysTheClick)
+// The button leads through the game back to a new main menu, and sounds its click afterwards.
+TEST_F(EndScreen, MenuGoesBackToANewMainMenuThenPlaysTheClick)
 {
-    show("perso_2", "perso_4");
+    game.start_end("perso_2", "perso_4");
+    end_menu::game->play_effect = [this](const std::string& sound) { sounds.push_back(sound); };
+    const auto end_screen = game.menu;
+    ASSERT_EQ(end_screen, end_menu::game);
     click_on("menu");
-    EXPECT_NO_THROW(step());
+    EXPECT_NO_THROW(game.step());
+    EXPECT_NE(game.menu, end_screen);
+    EXPECT_EQ(game.menu, menu_main::game);
+    EXPECT_EQ(game.menu->actual_menu()->name, "Principal");
     EXPECT_EQ(sounds, (std::vector<std::string>{(PATH / "assets/sound/button-menu.wav").string()}));
+    game.menu.reset();
 }
 
 TEST_F(EndScreen, ExitEndsTheProgramBeforeItsClickSound)
