@@ -17,6 +17,8 @@
 #include "tools/generate_music.hpp"
 #include "weapons/Bullet.hpp"
 #include "vellum/Button.hpp"
+#include "end_menu/end_menu.hpp"
+#include "menu_main/menu_main.hpp"
 #include "vellum/Menu.hpp"
 #include "vellum/Menu_Manager.hpp"
 #include "vellum/ScrollableBox.hpp"
@@ -25,6 +27,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -277,6 +283,82 @@ void menu_scroll_frame()
     fs::remove_all(dir);
 }
 
+// Each menu of the game as the main loop steps it: the manager's Update (events, per-frame steps,
+// drawing) and the RGBA export of the menu surface for the compositor.
+void game_menu_frames()
+{
+    plat::ManualTicks clock(10000);
+    plat::set_tick_source(&clock);
+    ScreenSize::resolution = vellum::Vector2(1920, 1080);
+    Camera::create(PATH);
+    std::vector<std::uint8_t> rgba;
+    auto measure = [&](const std::string& label, vellum::Menu_Manager& manager) {
+        report("menu frame: " + label + " (Update + RGBA export)", 300, [&] {
+            clock.advance(16);
+            manager.Update();
+            Camera::_off_screen.to_rgba(rgba);
+            sink = sink + rgba[rgba.size() / 2];
+        });
+    };
+    for (const char* name : {"Principal", "Play", "Settings", "Keybinds", "Rules", "Credits"}) {
+        menu_main::setup_manager();
+        vellum::Menu_Manager& manager = *menu_main::game;
+        for (vellum::Menu* m : manager.menus())
+            if (m->name == name)
+                manager.set_actual_menu(*m);
+        measure(name, manager);
+    }
+    menu_main::game.reset();
+    end_menu::setup_manager("perso_2", "perso_1");
+    measure("end screen", *end_menu::game);
+    end_menu::game.reset();
+    plat::set_tick_source(nullptr);
+}
+
+// The real program from its start to its first menu frame on screen: the time until the main
+// menu's play button shows on the X display. Needs a display (run the bench under xvfb-run).
+void startup_to_first_menu_frame(const std::string& root)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::printf("start-up to the first menu frame: skipped (no X display)\n");
+        return;
+    }
+    const Window screen_root = DefaultRootWindow(display);
+    auto play_button_shown = [&] {
+        XImage* pixel = XGetImage(display, screen_root, 960, 432, 1, 1, AllPlanes, ZPixmap);
+        const bool shown = pixel && XGetPixel(pixel, 0, 0) != 0;
+        if (pixel)
+            XDestroyImage(pixel);
+        return shown;
+    };
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+        while (play_button_shown()) // the previous run's picture must be gone first
+            usleep(10000);
+        const auto t0 = std::chrono::steady_clock::now();
+        const pid_t game = fork();
+        if (game == 0) {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            unsetenv("SDL_VIDEODRIVER");
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(126);
+            const std::string exe = root + "/gullstrike";
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        while (!play_button_shown() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30))
+            usleep(2000);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        kill(game, SIGTERM);
+        waitpid(game, nullptr, 0);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("start-up to the first menu frame (real program, 5 runs): median %.1f ms, max %.1f ms\n",
+                ms[ms.size() / 2], ms.back());
+    XCloseDisplay(display);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -318,6 +400,7 @@ int main(int argc, char** argv)
     match_scene();
     match_frame();
     menu_scroll_frame();
+    game_menu_frames();
 
     // The music worker, on the match music of the game root given (the build tree by default).
     generator gn(root + "/assets/music/Halloween LOOP.wav");
@@ -335,5 +418,6 @@ int main(int argc, char** argv)
     for (double factor : {1.0, 2.0, 3.0})
         std::printf("music worker process at factor %.0f: %.3f ms CPU per chunk (over 400 chunks)\n", factor,
                     worker_cpu_ms_per_chunk(gn, factor, 400));
+    startup_to_first_menu_frame(root);
     return 0;
 }
