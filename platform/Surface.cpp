@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -43,6 +44,12 @@ SDL_Surface* create(int w, int h, bool alpha)
 }
 
 } // namespace
+
+std::uint64_t Surface::next_version()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Surface::Surface(int width, int height, bool alpha) : surface_(create(width, height, alpha)), alpha_(alpha)
 {
@@ -79,6 +86,7 @@ Surface::Surface(Surface&& other) noexcept : surface_(other.surface_), alpha_(ot
 
 Surface& Surface::operator=(Surface&& other) noexcept
 {
+    touch();
     if (this != &other) {
         if (surface_)
             SDL_FreeSurface(surface_);
@@ -99,6 +107,7 @@ Surface Surface::load(const std::filesystem::path& path, bool alpha)
 
 void Surface::assign_pixels(const Surface& src)
 {
+    touch();
     if (!surface_ || !src.surface_ || width() != src.width() || height() != src.height() ||
         surface_->format->format != src.surface_->format->format)
         throw std::invalid_argument("assign_pixels needs two surfaces of the same size and format");
@@ -229,11 +238,18 @@ void blend_row(Uint32* dst, const Uint32* src, int n)
         const int none_bits = _mm_movemask_epi8(none);
         if (none_bits == 0xFFFF)
             continue; // four transparent pixels leave the destination as it is
-        if (_mm_movemask_epi8(full) == 0xFFFF) {
+        const int full_bits = _mm_movemask_epi8(full);
+        if (full_bits == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
             continue;
         }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if ((none_bits | full_bits) == 0xFFFF) {
+            // Only opaque and transparent pixels, as inside most pictures and around text.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, d)));
+            continue;
+        }
         __m128i halves[2];
         for (int h = 0; h < 2; ++h) {
             const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
@@ -334,6 +350,7 @@ bool fast_blit(SDL_Surface* src, SDL_Rect area, SDL_Surface* dst, int x, int y)
 
 void Surface::blit(const Surface& src, int x, int y)
 {
+    touch();
     if (!surface_ || !src.surface_)
         return;
     if (fast_blit(src.surface_, SDL_Rect{0, 0, src.width(), src.height()}, surface_, x, y))
@@ -344,6 +361,7 @@ void Surface::blit(const Surface& src, int x, int y)
 
 void Surface::blit(const Surface& src, int x, int y, const Rect& src_area)
 {
+    touch();
     if (!surface_ || !src.surface_)
         return;
     SDL_Rect area = src_area.sdl();
@@ -355,12 +373,14 @@ void Surface::blit(const Surface& src, int x, int y, const Rect& src_area)
 
 void Surface::fill(Color color)
 {
+    touch();
     if (surface_)
         SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, color.r, color.g, color.b, color.a));
 }
 
 void Surface::fill(Color color, const Rect& area)
 {
+    touch();
     if (!surface_)
         return;
     SDL_Rect r = area.sdl();
@@ -369,6 +389,7 @@ void Surface::fill(Color color, const Rect& area)
 
 void Surface::fill_disc(double cx_, double cy_, double radius_, Color color)
 {
+    touch();
     const int cx = trunc_px(cx_);
     const int cy = trunc_px(cy_);
     const int r = trunc_px(radius_);
@@ -390,6 +411,7 @@ void Surface::fill_disc(double cx_, double cy_, double radius_, Color color)
 
 void Surface::multiply(Color color)
 {
+    touch();
     const std::uint8_t f[4] = {color.r, color.g, color.b, color.a};
     const int channels = alpha_ ? 4 : 3;
     for (int y = 0; y < height(); ++y) {
@@ -402,6 +424,7 @@ void Surface::multiply(Color color)
 
 void Surface::set_alpha(std::optional<std::uint8_t> alpha)
 {
+    touch();
     if (!surface_)
         return;
     SDL_SetSurfaceAlphaMod(surface_, alpha.value_or(255));
@@ -420,6 +443,7 @@ std::optional<std::uint8_t> Surface::get_alpha() const
 
 void Surface::set_colorkey(std::optional<Color> key)
 {
+    touch();
     if (!surface_)
         return;
     if (key)
@@ -438,6 +462,7 @@ Color Surface::get_at(int x, int y) const
 
 void Surface::set_at(int x, int y, Color color)
 {
+    touch();
     if (!surface_ || x < 0 || y < 0 || x >= width() || y >= height())
         return;
     std::uint8_t* p = row(y) + x * 4;

@@ -69,15 +69,27 @@ public:
     void to_rgba(std::vector<std::uint8_t>& out) const;
     void to_rgb(std::vector<std::uint8_t>& out) const;
 
-    std::uint8_t* row(int y) { return static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch; }
+    std::uint8_t* row(int y)
+    {
+        touch();
+        return static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    }
     const std::uint8_t* row(int y) const
     {
         return static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
     }
 
+    // Changes whenever the pixels may have changed; never the same for two different contents, even
+    // across surfaces, so a drawing kept from it can tell whether it is still current.
+    std::uint64_t version() const { return version_; }
+
 private:
+    static std::uint64_t next_version();
+    void touch() { version_ = next_version(); }
+
     SDL_Surface* surface_ = nullptr;
     bool alpha_ = true;
+    std::uint64_t version_ = next_version();
 };
 
 } // namespace plat

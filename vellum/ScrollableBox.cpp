@@ -43,33 +43,47 @@ int ScrollableBox::get_max() const
     return std::max(0, reach - rect.h);
 }
 
-void ScrollableBox::draw_content(plat::Surface& target, int cx, int cy)
-{
-    const int w = target.width();
-    const int h = target.height();
-    for (const auto& child : sprites) {
-        const int x = child->rect.x - rect.x - cx;
-        const int y = child->rect.y - rect.y - cy;
-        // Children wholly outside the visible part add nothing but the cost of reading them.
-        if (x >= w || y >= h || x + child->rect.w <= 0 || y + child->rect.h <= 0)
-            continue;
-        target.blit(child->image(), x, y);
-    }
-}
-
 plat::Surface& ScrollableBox::image()
 {
     // The content surface as tall as every child would be cropped at once to the visible rows, so
     // only those rows are composed: each pixel sees the same blits in the same order.
-    const double h = rect.h;
-    const double m = get_max();
+    const int h = rect.h;
+    const int m = get_max();
     const int shift_x = plat::trunc_px(-offset.x.as_double());
     const int shift_y = plat::trunc_px(-offset.y.as_double());
+    const int w = strip_.width();
+    shown_.clear();
+    for (const auto& child : sprites) {
+        Shown s;
+        s.rect = child->rect;
+        const int x = child->rect.x - rect.x + shift_x;
+        const int y = child->rect.y - rect.y + shift_y;
+        // Children wholly outside the visible part are not read: they add nothing to the picture.
+        if (x < w && y < h && x + child->rect.w > 0 && y + child->rect.h > 0) {
+            s.picture = &child->image();
+            s.version = s.picture->version();
+        }
+        shown_.push_back(s);
+    }
+    if (shown_ == composed_from_ && shift_x == composed_shift_x_ && shift_y == composed_shift_y_ &&
+        m == composed_max_ && cursor.version() == cursor_version_ && composed_.version() == composed_version_)
+        return composed_;
+
     strip_.fill(plat::Color{0, 0, 0, 0});
-    draw_content(strip_, -shift_x, -shift_y);
+    for (const Shown& s : shown_)
+        if (s.picture)
+            strip_.blit(*s.picture, s.rect.x - rect.x + shift_x, s.rect.y - rect.y + shift_y);
     composed_.fill(plat::Color{0, 0, 0, 0});
-    composed_.blit(cursor, rect.w - cursor.width(), plat::trunc_px((1 - h / (h + m)) * offset.y.as_double()));
+    composed_.blit(cursor, rect.w - cursor.width(),
+                   plat::trunc_px((1 - static_cast<double>(h) / (h + m)) * offset.y.as_double()));
     composed_.blit(strip_, 0, 0);
+
+    std::swap(composed_from_, shown_);
+    composed_shift_x_ = shift_x;
+    composed_shift_y_ = shift_y;
+    composed_max_ = m;
+    cursor_version_ = cursor.version();
+    composed_version_ = composed_.version();
     return composed_;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,26 @@ public:
     plat::Surface cursor;
 
 private:
+    // What the visible picture is made of: when none of it changed, the last picture still holds.
+    struct Shown {
+        const plat::Surface* picture = nullptr; // null for a child outside the visible part
+        std::uint64_t version = 0;
+        plat::Rect rect;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+
     void append(std::shared_ptr<sprite> child);
-    // Draws the children onto target as if target's top-left were at the content point (cx, cy).
-    void draw_content(plat::Surface& target, int cx, int cy);
 
     bool own_step_ = false;
     plat::Surface composed_;
     plat::Surface strip_;
+    std::vector<Shown> shown_;
+    std::vector<Shown> composed_from_;
+    std::uint64_t cursor_version_ = 0;
+    std::uint64_t composed_version_ = 0;
+    int composed_shift_x_ = 0;
+    int composed_shift_y_ = 0;
+    int composed_max_ = -1;
 };
 
 } // namespace vellum

@@ -5,6 +5,7 @@
 #include "vellum/textZone.hpp"
 #include "widget_fixture.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,20 @@ TEST_F(Scroll, ComposingOnlyTheVisiblePartGivesTheSamePixels)
                                   static_cast<std::uint8_t>(60 + i * 15)})
             ->isactive = (i != 3);
     ASSERT_GT(b->get_max(), 500);
-    for (double off : {0.0, 6.1, 133.7, 400.0, static_cast<double>(b->get_max())}) {
+    // The same offset twice, with a child repainted in between, and a child moved: a picture kept from
+    // the previous read is only right when nothing it is made of changed.
+    const double max = b->get_max();
+    const struct {
+        double offset;
+        std::function<void()> change;
+    } reads[] = {
+        {0.0, {}}, {6.1, {}}, {6.1, [&] { b->sprites[1]->image().fill(plat::Color{9, 200, 9, 120}); }},
+        {133.7, {}}, {133.7, [&] { b->sprites[3]->rect.y += 7; }}, {400.0, {}}, {max, {}}, {max, {}},
+    };
+    for (const auto& r : reads) {
+        const double off = r.offset;
+        if (r.change)
+            r.change();
         b->offset = Vector2(0, off);
         const plat::Surface want = naive_picture(*b);
         plat::Surface& got = b->image();
