@@ -113,7 +113,10 @@ void build_settings(Menu& menu)
             step->on_click(
                 [&menu, &scale, n] {
                     place_cursor(menu, scale, n);
-                    *scale.volume = n / 10.0;
+                    // Step 0 is written as the integer 0, and the top of the music scale as the integer 1.
+                    const bool music = scale.volume == &MixeurAudio::volume_musique;
+                    const bool whole = n == 0 || (music && n == step_count - 1);
+                    MixeurAudio::set_volume(music, whole ? vellum::Number(n / 10) : vellum::Number(n / 10.0));
                     MixeurAudio::update_volume();
                     MixeurAudio::save(PATH);
                 },

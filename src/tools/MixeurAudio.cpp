@@ -266,6 +266,15 @@ void MixeurAudio::load(const std::filesystem::path& root)
     update_volume();
 }
 
+void MixeurAudio::set_volume(bool music, vellum::Number value)
+{
+    State& s = state();
+    const nlohmann::ordered_json form = value.is_whole() ? nlohmann::ordered_json(value.to_int())
+                                                         : nlohmann::ordered_json(value.as_double());
+    (music ? volume_musique : volume_effect) = value.as_double();
+    (music ? s.musique_json : s.effect_json) = form;
+}
+
 void MixeurAudio::save(const std::filesystem::path& root)
 {
     State& s = state();

@@ -8,6 +8,7 @@
 // A sound that cannot be loaded is logged once with its path and skipped. The match music never
 // waits without end: a music worker that died or gives no chunk within `chunk_wait_limit` is
 // started again and the match goes on with the music silent until its chunks come.
+#include "vellum/Number.hpp"
 #include "tools/generate_music.hpp"
 
 #include <chrono>
@@ -47,6 +48,9 @@ public:
     static std::function<void()> play_until_Stop(const std::filesystem::path& file, double factor = 1.0);
     static void stop(std::string_view selector = "all");
     static void update_volume();
+    // Sets a volume and the form save writes it in: a whole number as an integer (0, 1), a real as a
+    // real (0.7, 1.0).
+    static void set_volume(bool music, vellum::Number value);
     // Starts menu music queued behind a piece that has ended; the main loop calls it every frame.
     static void pump();
 

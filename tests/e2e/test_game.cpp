@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -85,6 +87,68 @@ TEST_F(GameE2E, InteractTwiceStartsAMatchATurnIsPlayedAndPauseReturnsToTheMenu)
     x.tap(XK_Escape, 700ms); // the pause key is read as held, once per frame
     EXPECT_TRUE(peer->wait_for("In menu", 30s)) << game->err();
     ASSERT_TRUE(x.close_window_of(game->pid()));
+    expect_clean_exit();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The shipped settings file with one piece of its text replaced, as the game must write it.
+std::string shipped_with(const std::string& from, const std::string& to)
+{
+    std::ifstream in(fs::path(GULL_SOURCE_DIR) / "data/settings.json", std::ios::binary);
+    return replaced(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), from, to);
+}
+
+// Waits until the settings file holds the text; false when it does not within the limit.
+bool settings_become(const e2e::GameRun& game, const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (game.settings() == text)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST_F(GameE2E, MusicStepSevenAndJumpOnXAreSavedInTheSettingsFile)
+{
+    x.click(960, 745); // Settings
+    std::this_thread::sleep_for(700ms);
+    x.click(1319, 621); // music step 7
+    const std::string music = shipped_with("\"volume_musique\": 0.5", "\"volume_musique\": 0.7");
+    EXPECT_TRUE(settings_become(*game, music, 10s)) << game->settings();
+
+    x.click(960, 756); // Key bindings
+    std::this_thread::sleep_for(700ms);
+    x.click(1021, 456); // Jump's main key
+    std::this_thread::sleep_for(500ms);
+    x.tap(XK_x);
+    const std::string jump = replaced(music, "\"jump\": [32, -1]", "\"jump\": [120, -1]");
+    EXPECT_TRUE(settings_become(*game, jump, 10s)) << game->settings();
+    ASSERT_TRUE(x.close_window_of(game->pid()));
+    expect_clean_exit();
+}
+
+TEST_F(GameE2E, ACreditWithALinkOpensItInTheBrowser)
+{
+    x.click(960, 745);  // Settings
+    std::this_thread::sleep_for(700ms);
+    x.click(1574, 918); // Credits
+    std::this_thread::sleep_for(300ms);
+    x.click(960, 410);  // the game code's entry, before the list starts to rise
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (game->opened().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(game->opened(), "https://www.libsdl.org/\n");
+    game->signal(SIGTERM);
     expect_clean_exit();
 }
 

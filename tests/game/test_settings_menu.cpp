@@ -66,7 +66,8 @@ TEST_P(StepClick, AppliesSavesAndMovesTheCursorBeforeTheClickSound)
 INSTANTIATE_TEST_SUITE_P(Steps, StepClick,
                          ::testing::Values(StepCase{"music", 7, "0.7", 0.7}, StepCase{"music", 3, "0.3", 0.7},
                                            StepCase{"effects", 10, "1.0", 1.0},
-                                           StepCase{"effects", 4, "0.4", 0.4}));
+                                           StepCase{"effects", 4, "0.4", 0.4}, StepCase{"music", 10, "1", 0.7},
+                                           StepCase{"music", 0, "0", 0.7}));
 
 // The ends keep their cursor on the rail; step 0 silences its own click.
 TEST_F(SettingsScene, EffectsStepZeroSilencesItsOwnClickAndKeepsTheCursorInside)
