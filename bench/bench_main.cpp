@@ -300,6 +300,7 @@ void game_menu_frames()
             sink = sink + rgba[rgba.size() / 2];
         });
     };
+    report("menu tree build (setup_manager)", 5, [] { menu_main::setup_manager(); });
     for (const char* name : {"Principal", "Play", "Settings", "Keybinds", "Rules", "Credits"}) {
         menu_main::setup_manager();
         vellum::Menu_Manager& manager = *menu_main::game;
@@ -336,6 +337,7 @@ void startup_to_first_menu_frame(const std::string& root)
     for (int run = 0; run < 5; ++run) {
         while (play_button_shown()) // the previous run's picture must be gone first
             usleep(10000);
+        std::fflush(stdout); // the child must not write this process's pending output again
         const auto t0 = std::chrono::steady_clock::now();
         const pid_t game = fork();
         if (game == 0) {

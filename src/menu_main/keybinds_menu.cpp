@@ -91,6 +91,12 @@ void KeySlot::key_pressed(SDL_Keycode code)
 
 void KeySlot::follow_binding()
 {
+    // A still picture of the same key is already shown: a new copy would only make the panel
+    // compose itself again.
+    if (!active && !shown_pulsing_ && shown_field_ == field_)
+        return;
+    shown_field_ = field_;
+    shown_pulsing_ = active;
     plat::Surface picture = (*spritesheet)[field_].copy();
     if (active)
         picture.multiply(plat::Color{255, 255, 255, pulse_alpha(plat::ticks().now_ms())});

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace menu_main {
@@ -61,6 +62,9 @@ private:
 
     int& field_;
     vellum::ScrollableBox& panel_;
+    // What the picture shows now: the key, and whether it is the pulsing picture of a capture.
+    std::optional<int> shown_field_;
+    bool shown_pulsing_ = false;
 };
 
 } // namespace menu_main
