@@ -19,7 +19,7 @@ fi
 echo "No display found: starting Gullstrike on a virtual display (Xvfb, 1920x1080)."
 number=99
 while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do number=$((number + 1)); done
-# Its own session: a stop request sent to this script's process group must not take the display away first.
+# Apart from this script's process group: a stop request sent to the group must not take the display away first.
 setsid Xvfb ":${number}" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; true' EXIT

@@ -1,7 +1,7 @@
 // The real game under the test's X display, played with real key presses and clicks.
 #include "game_run.hpp"
 #include "presence_peer.hpp"
-#include "x_session.hpp"
+#include "x_player.hpp"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ protected:
     }
 
     fs::path runtime;
-    e2e::XSession x;
+    e2e::XPlayer x;
     std::unique_ptr<e2e::PresencePeer> peer;
     std::unique_ptr<e2e::GameRun> game;
 };

@@ -1,4 +1,4 @@
-#include "x_session.hpp"
+#include "x_player.hpp"
 
 #include <X11/Xlib.h>
 
@@ -20,7 +20,7 @@ double Screenshot::difference(const Screenshot& other, int x, int y, int w, int 
     return static_cast<double>(differ) / (static_cast<double>(w) * h);
 }
 
-XSession::XSession()
+XPlayer::XPlayer()
 {
     display_ = XOpenDisplay(nullptr);
     if (!display_)
@@ -33,38 +33,38 @@ XSession::XSession()
         throw std::runtime_error("the X server has no XTest extension");
 }
 
-XSession::~XSession()
+XPlayer::~XPlayer()
 {
     if (display_)
         XCloseDisplay(display_);
 }
 
-void XSession::key_down(unsigned long keysym)
+void XPlayer::key_down(unsigned long keysym)
 {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), True, CurrentTime);
     XFlush(display_);
 }
 
-void XSession::key_up(unsigned long keysym)
+void XPlayer::key_up(unsigned long keysym)
 {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), False, CurrentTime);
     XFlush(display_);
 }
 
-void XSession::tap(unsigned long keysym, std::chrono::milliseconds hold)
+void XPlayer::tap(unsigned long keysym, std::chrono::milliseconds hold)
 {
     key_down(keysym);
     std::this_thread::sleep_for(hold);
     key_up(keysym);
 }
 
-void XSession::move(int x, int y)
+void XPlayer::move(int x, int y)
 {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
     XFlush(display_);
 }
 
-void XSession::click(int x, int y, unsigned int button)
+void XPlayer::click(int x, int y, unsigned int button)
 {
     move(x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -75,7 +75,7 @@ void XSession::click(int x, int y, unsigned int button)
     XFlush(display_);
 }
 
-Screenshot XSession::screenshot()
+Screenshot XPlayer::screenshot()
 {
     const Window root = DefaultRootWindow(display_);
     XWindowAttributes attrs{};
@@ -95,7 +95,7 @@ Screenshot XSession::screenshot()
     return Screenshot(attrs.width, attrs.height, std::move(pixels));
 }
 
-Window XSession::find_window(Window under, pid_t pid)
+Window XPlayer::find_window(Window under, pid_t pid)
 {
     const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", True);
     if (wm_pid != None) {
@@ -127,7 +127,7 @@ Window XSession::find_window(Window under, pid_t pid)
     return found;
 }
 
-bool XSession::close_window_of(pid_t pid)
+bool XPlayer::close_window_of(pid_t pid)
 {
     const Window w = find_window(DefaultRootWindow(display_), pid);
     if (!w)

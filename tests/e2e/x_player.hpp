@@ -36,12 +36,12 @@ private:
     std::vector<Rgb> pixels_;
 };
 
-class XSession {
+class XPlayer {
 public:
-    XSession();
-    ~XSession();
-    XSession(const XSession&) = delete;
-    XSession& operator=(const XSession&) = delete;
+    XPlayer();
+    ~XPlayer();
+    XPlayer(const XPlayer&) = delete;
+    XPlayer& operator=(const XPlayer&) = delete;
 
     // A key held for `hold` then released, as a player taps it.
     void tap(unsigned long keysym, std::chrono::milliseconds hold = std::chrono::milliseconds(100));
