@@ -78,8 +78,9 @@ void sprite::set_scale(Vector2 sca, bool TopLeft)
 {
     const int w = resize(sca.x, initial_size.x);
     const int h = resize(sca.y, initial_size.y);
-    // Stretched from the current picture: scaling twice compounds, as the size rule is from the start.
-    set_image(image().scaled(w, h));
+    // Stretched from the current picture (the stored one, not a picture a widget composes on reading):
+    // scaling twice compounds, while the size is always counted from the start.
+    set_image(image_.scaled(w, h));
     const plat::Point center = rect.center();
     const plat::Point corner = rect.topleft();
     rect.set_size(w, h);
