@@ -298,3 +298,26 @@ TEST_F(WidgetTest, AlertBoxTakesButtonsOnlyAndGrowsAroundThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Input, ScalingKeepsThePictureFreeOfTheTextShownBefore)
+{
+    Menu& menu = Menu::create("A", *manager);
+    manager->set_actual_menu(menu);
+    auto typed_in = input(menu);
+    typed_in->text = "abc";
+    (void)typed_in->image();
+    typed_in->set_scale(Vector2(2.0, 2.0));
+    typed_in->text.clear();
+    auto fresh = std::make_shared<InputBox>("fresh", root / "input.png", *manager);
+    fresh->set_scale(Vector2(2.0, 2.0));
+    const plat::Surface& a = typed_in->image();
+    const plat::Surface& b = fresh->image();
+    ASSERT_EQ(a.size(), b.size());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.get_at(x, y), b.get_at(x, y)) << x << "," << y;
+}
+
+} // namespace
