@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,10 +36,23 @@ fs::path fresh_dir(const char* stem)
 
 } // namespace
 
-GameRun::GameRun(const fs::path& runtime_dir) : root_(fresh_dir("gull-e2e")), runtime_dir_(runtime_dir)
+GameRun::GameRun(const fs::path& runtime_dir, const fs::path& missing_asset)
+    : root_(fresh_dir("gull-e2e")), runtime_dir_(runtime_dir)
 {
     fs::copy_file(GULL_GAME_EXE, root_ / "gullstrike");
-    fs::create_directory_symlink(fs::path(GULL_BUILD_DIR) / "assets", root_ / "assets");
+    const fs::path assets = fs::path(GULL_BUILD_DIR) / "assets";
+    if (missing_asset.empty()) {
+        fs::create_directory_symlink(assets, root_ / "assets");
+    } else {
+        // The same tree file by file, but for the one left out.
+        for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+            const fs::path relative = fs::relative(entry.path(), assets);
+            if (entry.is_directory())
+                fs::create_directories(root_ / "assets" / relative);
+            else if (relative != missing_asset)
+                fs::create_symlink(entry.path(), root_ / "assets" / relative);
+        }
+    }
     fs::create_directories(root_ / "data");
     fs::copy_file(fs::path(GULL_SOURCE_DIR) / "data/settings.json", root_ / "data/settings.json");
     fs::create_directories(root_ / "bin");
@@ -116,6 +130,36 @@ std::vector<pid_t> GameRun::children() const
         rest >> state >> parent;
         if (parent == pid_ && state != 'Z')
             out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    // Oldest first: the 22nd field of stat is the start time (a process gone meanwhile counts as 0).
+    auto started = [](pid_t p) -> unsigned long long {
+        const std::string stat = read_all(fs::path("/proc") / std::to_string(p) / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            return 0;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string field;
+        for (int i = 3; i <= 22; ++i)
+            rest >> field;
+        return rest ? std::stoull(field) : 0;
+    };
+    std::sort(out.begin(), out.end(), [&](pid_t a, pid_t b) { return started(a) < started(b); });
+    return out;
+}
+
+std::vector<pid_t> GameRun::running_copies() const
+{
+    std::vector<pid_t> out;
+    const fs::path exe = root_ / "gullstrike";
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code gone;
+        const fs::path target = fs::read_symlink(entry.path() / "exe", gone);
+        const pid_t p = static_cast<pid_t>(std::stol(name));
+        if (!gone && target == exe && process_alive(p))
+            out.push_back(p);
     }
     return out;
 }

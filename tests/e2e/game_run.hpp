@@ -14,8 +14,9 @@ namespace e2e {
 
 class GameRun {
 public:
-    // runtime_dir becomes XDG_RUNTIME_DIR, where the chat presence looks for its peer.
-    explicit GameRun(const std::filesystem::path& runtime_dir);
+    // runtime_dir becomes XDG_RUNTIME_DIR, where the chat presence looks for its peer. A game root
+    // can leave one asset out (a path under assets/), as a broken installation would.
+    explicit GameRun(const std::filesystem::path& runtime_dir, const std::filesystem::path& missing_asset = {});
     ~GameRun();
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
@@ -26,8 +27,12 @@ public:
     std::optional<int> wait_exit(std::chrono::milliseconds limit);
     void signal(int sig) const;
 
-    // The game's child processes now (its workers).
+    // The game's child processes now (its workers), oldest first.
     std::vector<pid_t> children() const;
+
+    // Every live process running this root's copy of the program: the game and its forked workers,
+    // whoever their parent is now.
+    std::vector<pid_t> running_copies() const;
 
     std::string out() const;
     std::string err() const;

@@ -159,3 +159,63 @@ TEST_F(GameE2E, TerminationSignalEndsTheGameCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// Faults: the game and its workers under a kill, a dead worker and a broken installation.
+class GameFaults : public GameE2E {};
+
+TEST_F(GameFaults, AKilledGameLeavesNoWorkerBehind)
+{
+    ASSERT_EQ(game->children().size(), 2u);
+    ASSERT_EQ(game->running_copies().size(), 3u); // the game and its two workers
+    game->signal(SIGKILL);
+    ASSERT_TRUE(game->wait_exit(10s).has_value());
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(game->running_copies().empty()) << "a worker outlived a killed game";
+}
+
+TEST_F(GameFaults, AKilledMusicWorkerComesBackAndTheMatchGoesOn)
+{
+    x.tap(XK_e);
+    std::this_thread::sleep_for(500ms);
+    x.tap(XK_e);
+    ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
+    const auto before = game->children();
+    ASSERT_EQ(before.size(), 2u);
+    const pid_t music = before.front(); // forked first, before the window
+    ::kill(music, SIGKILL);
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    bool back = false;
+    while (!back && std::chrono::steady_clock::now() < end) {
+        const auto now = game->children();
+        back = now.size() == 2 && std::find(now.begin(), now.end(), music) == now.end();
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(back) << "no new music worker within 2 s";
+    EXPECT_FALSE(game->wait_exit(0ms).has_value()) << "the game ended: " << game->err();
+    EXPECT_EQ(peer->details().back(), "in game : 2 - 2");
+    game->signal(SIGTERM);
+    expect_clean_exit();
+}
+
+TEST(GameInstallation, AMissingPictureStopsTheGameNamingIt)
+{
+    std::string pattern = (fs::temp_directory_path() / "gull-e2e-run-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    {
+        e2e::GameRun game(pattern, "menu/principal/playbutton.png");
+        game.start();
+        const auto status = game.wait_exit(60s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_NE(*status, 0);
+        EXPECT_NE(game.err().find("File not found: " + (game.root() / "assets/menu/principal/playbutton.png").string()),
+                  std::string::npos)
+            << game.err();
+        EXPECT_EQ(game.out().find("bye !"), std::string::npos);
+        EXPECT_TRUE(game.running_copies().empty()) << "a worker outlived the failed start";
+    }
+    fs::remove_all(pattern);
+}
+
+} // namespace
