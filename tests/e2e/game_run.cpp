@@ -39,7 +39,9 @@ fs::path fresh_dir(const char* stem)
 GameRun::GameRun(const fs::path& runtime_dir, const fs::path& missing_asset)
     : root_(fresh_dir("gull-e2e")), runtime_dir_(runtime_dir)
 {
-    fs::copy_file(GULL_GAME_EXE, root_ / "gullstrike");
+    // Another build of the program can be played by hand (a release build, for a long soak).
+    const char* other = std::getenv("GULL_E2E_GAME");
+    fs::copy_file(other ? other : GULL_GAME_EXE, root_ / "gullstrike");
     const fs::path assets = fs::path(GULL_BUILD_DIR) / "assets";
     if (missing_asset.empty()) {
         fs::create_directory_symlink(assets, root_ / "assets");
@@ -162,6 +164,15 @@ std::vector<pid_t> GameRun::running_copies() const
             out.push_back(p);
     }
     return out;
+}
+
+long GameRun::resident_kib() const
+{
+    std::istringstream status(read_all(fs::path("/proc") / std::to_string(pid_) / "status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
 }
 
 std::string GameRun::out() const { return read_all(root_ / "stdout.txt"); }

@@ -34,6 +34,9 @@ public:
     // whoever their parent is now.
     std::vector<pid_t> running_copies() const;
 
+    // The game's resident memory in KiB, 0 once it has ended.
+    long resident_kib() const;
+
     std::string out() const;
     std::string err() const;
     std::string settings() const;

@@ -47,7 +47,9 @@ void send_frame(int fd, std::int32_t op, const std::string& body)
 
 PresencePeer::PresencePeer(const std::filesystem::path& dir)
 {
-    const std::string path = (dir / "discord-ipc-0").string();
+    path_ = (dir / "discord-ipc-0").string();
+    const std::string& path = path_;
+    ::unlink(path.c_str()); // a socket file left by an earlier peer
     listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -63,6 +65,7 @@ PresencePeer::~PresencePeer()
     stop_ = true;
     thread_.join();
     ::close(listen_fd_);
+    ::unlink(path_.c_str());
 }
 
 void PresencePeer::serve()

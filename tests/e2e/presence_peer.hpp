@@ -26,6 +26,7 @@ private:
     void serve();
     void converse(int conn);
 
+    std::string path_;
     int listen_fd_ = -1;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
