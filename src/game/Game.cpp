@@ -61,6 +61,9 @@ void Game::step()
         current->Update();
     }
     MixeurAudio::pump();
+    // A presence worker that has ended (no chat application) is reaped now, not left a zombie.
+    if (rcp)
+        rcp->p.running();
 }
 
 void Game::start_partie(const std::string& j1, const std::string& j2)

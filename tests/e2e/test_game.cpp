@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -45,9 +46,21 @@ protected:
     }
 
     // The game ends on its own with "bye !", status 0 and no worker left behind.
+    // The game's children once they number two: a child that opened a link may still be on its way
+    // out, and a match restarts its music worker as it begins.
+    std::vector<pid_t> settled_workers()
+    {
+        auto workers = game->children();
+        for (int i = 0; i < 100 && workers.size() != 2; ++i) {
+            std::this_thread::sleep_for(50ms);
+            workers = game->children();
+        }
+        return workers;
+    }
+
     void expect_clean_exit()
     {
-        const auto workers = game->children();
+        const auto workers = settled_workers();
         EXPECT_EQ(workers.size(), 2u) << "the music and presence workers run";
         const auto status = game->wait_exit(30s);
         ASSERT_TRUE(status.has_value()) << "the game did not end";
@@ -177,13 +190,23 @@ TEST_F(GameFaults, AKilledGameLeavesNoWorkerBehind)
 
 TEST_F(GameFaults, AKilledMusicWorkerComesBackAndTheMatchGoesOn)
 {
+    // The music worker is forked before the window, the presence worker after it; a match begins by
+    // starting the music worker afresh.
+    const auto at_start = settled_workers();
+    ASSERT_EQ(at_start.size(), 2u);
+    const pid_t presence = at_start.back();
     x.tap(XK_e);
     std::this_thread::sleep_for(500ms);
     x.tap(XK_e);
     ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
-    const auto before = game->children();
-    ASSERT_EQ(before.size(), 2u);
-    const pid_t music = before.front(); // forked first, before the window
+    pid_t music = 0;
+    for (int i = 0; i < 200 && music == 0; ++i) {
+        for (pid_t p : game->children())
+            if (p != presence && p != at_start.front())
+                music = p;
+        std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_NE(music, 0) << "no music worker for the match";
     ::kill(music, SIGKILL);
     const auto end = std::chrono::steady_clock::now() + 2s;
     bool back = false;
