@@ -13,6 +13,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -87,6 +89,10 @@ struct Workers {
 
 int main(int, char**)
 {
+    // Whole-screen pictures come and go with every scene. A fixed threshold keeps each large one in
+    // a mapping of its own, given back to the system when freed; left to itself, glibc raises the
+    // threshold after the first free and keeps freed screens in a heap that only grows.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     Workers workers;
     try {
         // The music worker is forked before SDL starts, so it inherits none of SDL's threads.

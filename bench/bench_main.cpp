@@ -24,11 +24,13 @@
 #include "vellum/ScrollableBox.hpp"
 #include "vellum/textZone.hpp"
 #include "platform/Font.hpp"
+#include "x_player.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -41,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -361,11 +364,100 @@ void startup_to_first_menu_frame(const std::string& root)
     XCloseDisplay(display);
 }
 
+// Resident memory of the real program, in MiB, from /proc; 0 when it cannot be read.
+double resident_mib(pid_t pid)
+{
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf kB", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib / 1024;
+}
+
+// The real program played as a player would, through XTest: ten matches, each started from the
+// main menu (E, E), played for a few seconds and left with the pause key back to the menu. Reports
+// the resident memory at the first menu and after each match.
+void memory_over_ten_matches(const std::string& root)
+{
+    if (!std::getenv("DISPLAY")) {
+        std::printf("resident memory over ten matches: skipped (no X display)\n");
+        return;
+    }
+    using namespace std::chrono_literals;
+    e2e::XPlayer x;
+    std::fflush(stdout);
+    const pid_t game = fork();
+    if (game == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(126);
+        const std::string exe = root + "/gullstrike";
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The main menu is there once its play button shows and the picture holds still.
+    const int bx = 760, by = 380, bw = 400, bh = 110;
+    auto wait_menu = [&](const e2e::Screenshot* like) {
+        const auto t0 = std::chrono::steady_clock::now();
+        e2e::Screenshot last = x.screenshot();
+        while (std::chrono::steady_clock::now() - t0 < 60s) {
+            std::this_thread::sleep_for(250ms);
+            e2e::Screenshot now = x.screenshot();
+            const bool still = now.difference(last, bx, by, bw, bh) < 0.01 && now.at(960, 432) != e2e::Rgb{};
+            if (still && (!like || now.difference(*like, bx, by, bw, bh) < 0.05))
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const e2e::Screenshot menu = wait_menu(nullptr);
+    std::this_thread::sleep_for(1s);
+    std::printf("resident memory at the first menu: %.0f MiB\n", resident_mib(game));
+    std::string after;
+    for (int match = 1; match <= 10; ++match) {
+        x.tap(XK_e);
+        std::this_thread::sleep_for(500ms);
+        x.tap(XK_e);
+        std::this_thread::sleep_for(4s); // the explosion, then the match
+        x.key_down(XK_d);
+        std::this_thread::sleep_for(600ms);
+        x.key_up(XK_d);
+        x.tap(XK_e, 300ms);
+        std::this_thread::sleep_for(2s);
+        x.tap(XK_Escape, 700ms);
+        wait_menu(&menu);
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%s%.0f", match > 1 ? ", " : "", resident_mib(game));
+        after += figure;
+    }
+    std::printf("resident memory after each of ten matches (MiB): %s\n", after.c_str());
+    kill(game, SIGTERM);
+    waitpid(game, nullptr, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     SDL_SetMainReady();
+    const std::string root = argc > 1 ? argv[1] : ".";
+    if (argc > 1)
+        PATH = root;
+    // `gullstrike-bench ROOT startup` or `... memory` measures only that figure of the real program.
+    if (argc > 2 && std::string(argv[2]) == "startup") {
+        startup_to_first_menu_frame(root);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[2]) == "memory") {
+        memory_over_ten_matches(root);
+        return 0;
+    }
     // The match scene needs SDL's event queue and the keymap; the sound stays off.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -396,9 +488,6 @@ int main(int argc, char** argv)
         sink = sink + rgba[rgba.size() / 2];
     });
 
-    const std::string root = argc > 1 ? argv[1] : ".";
-    if (argc > 1)
-        PATH = root;
     match_scene();
     match_frame();
     menu_scroll_frame();
@@ -421,5 +510,6 @@ int main(int argc, char** argv)
         std::printf("music worker process at factor %.0f: %.3f ms CPU per chunk (over 400 chunks)\n", factor,
                     worker_cpu_ms_per_chunk(gn, factor, 400));
     startup_to_first_menu_frame(root);
+    memory_over_ten_matches(root);
     return 0;
 }

@@ -9,9 +9,12 @@ namespace vellum {
 ScrollableBox::ScrollableBox(std::string name_, plat::Point size, Menu_Manager& manager,
                              const std::optional<std::filesystem::path>& path, int width_cursor, double speed_,
                              bool isactive_, int layer_)
-    : sprite(std::move(name_), plat::Surface(size.x, size.y), manager, isactive_, layer_),
-      speed(size.y / 120.0 * speed_), composed_(size.x, size.y), strip_(size.x, size.y)
+    : sprite(std::move(name_), plat::Surface(), manager, isactive_, layer_), speed(size.y / 120.0 * speed_)
 {
+    // The box's pictures are made when it is first drawn: a menu tree holds several boxes the
+    // player may never open.
+    rect = plat::Rect(0, 0, size.x, size.y);
+    initial_size = Vector2(size.x, size.y);
     // With no child yet the thumb is as tall as the box.
     if (path)
         cursor = plat::Surface::load(*path).scaled(width_cursor, size.y);
@@ -47,6 +50,10 @@ plat::Surface& ScrollableBox::image()
 {
     // The content surface as tall as every child would be cropped at once to the visible rows, so
     // only those rows are composed: each pixel sees the same blits in the same order.
+    if (!composed_.valid()) {
+        composed_ = plat::Surface(rect.w, rect.h);
+        strip_ = plat::Surface(rect.w, rect.h);
+    }
     const int h = rect.h;
     const int m = get_max();
     const int shift_x = plat::trunc_px(-offset.x.as_double());

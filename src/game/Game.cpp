@@ -80,12 +80,22 @@ void Game::start_partie(const std::string& j1, const std::string& j2)
     MixeurAudio::stop("music");
 }
 
+// The tree being left goes before the next one is built, so two never stand in memory together; a
+// tree whose own frame is calling us is kept alive by step() until that frame ends.
+void Game::release_menus()
+{
+    menu.reset();
+    menu_main::game.reset();
+    end_menu::game.reset();
+}
+
 void Game::start_menu()
 {
     if (rcp) {
         rcp->details.set("In menu");
         rcp->time.set(0.0);
     }
+    release_menus();
     menu_main::setup_manager();
     menu = menu_main::game;
 }
@@ -96,6 +106,7 @@ void Game::start_end(const std::string& winner, const std::string& loser)
         rcp->details.set("team " + TEAM.at(winner).name + " has won !");
         rcp->time.set(0.0);
     }
+    release_menus();
     end_menu::setup_manager(winner, loser);
     menu = end_menu::game;
 }

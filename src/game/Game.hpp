@@ -43,6 +43,9 @@ public:
     void start_partie(const std::string& j1, const std::string& j2);
     void start_menu();
     void start_end(const std::string& winner, const std::string& loser);
+
+private:
+    void release_menus();
 };
 
 // The program's one game, set by the entry (tests point it at their own).

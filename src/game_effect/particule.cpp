@@ -135,7 +135,7 @@ AnimatedParticule::AnimatedParticule(std::shared_ptr<sprite_sheet> spritesheet_,
     gravity = gravity_;
     // Without a lifetime the particle dies at its first update and never advances.
     dframe = lifetime > 0 ? static_cast<double>(spritesheet->count()) / lifetime : 0;
-    const plat::Surface& first = spritesheet->images.front();
+    const plat::Surface& first = spritesheet->frame(0);
     rect = plat::Rect(position.x, position.y, static_cast<double>(first.width()), static_cast<double>(first.height()));
 }
 

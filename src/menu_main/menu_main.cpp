@@ -23,9 +23,14 @@ std::filesystem::path button_sound() { return PATH / "assets/sound/button-menu.w
 
 animated_sprite::animated_sprite(std::string name_, Menu_Manager& manager_, std::shared_ptr<animation_Manager> animation,
                                  bool isactive_, int layer_)
-    : sprite(std::move(name_), animation->actual_surface().copy(), manager_, isactive_, layer_), _manager(manager_),
+    : sprite(std::move(name_), plat::Surface(), manager_, isactive_, layer_), _manager(manager_),
       manager(std::move(animation))
 {
+    // Every read takes a fresh frame, so nothing is held until the first one is drawn: a
+    // full-screen explosion waiting for the start costs no picture.
+    const auto [w, h] = manager->frame_size();
+    rect = plat::Rect(0, 0, w, h);
+    initial_size = Vector2(w, h);
 }
 
 plat::Surface& animated_sprite::image()
@@ -34,7 +39,11 @@ plat::Surface& animated_sprite::image()
     return image_;
 }
 
-plat::Point animated_sprite::image_size() { return manager->actual_surface().size(); }
+plat::Point animated_sprite::image_size()
+{
+    const auto [w, h] = manager->frame_size();
+    return {w, h};
+}
 
 namespace {
 

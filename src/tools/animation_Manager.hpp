@@ -28,6 +28,8 @@ public:
     const plat::Surface& read();
     // The current picture without advancing (not a copy).
     const plat::Surface& actual_surface();
+    // The current animation's frame size, without making its picture. Throws std::logic_error before any load.
+    std::pair<int, int> frame_size() { return current().render_size; }
 
     const std::optional<std::string>& loaded_name() const { return _loaded_name; }
     const std::shared_ptr<sprite_sheet>& loaded_sheet() const { return loaded_; }

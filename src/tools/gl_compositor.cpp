@@ -214,8 +214,8 @@ void background::upload()
 {
     const auto dir = root_ / "assets" / "environnement";
     sprite_sheet sky(dir / "background_sheet.png", 448, 252);
-    for (const plat::Surface& frame : sky)
-        frames_.push_back(returnSurfaceToTexture(frame, false));
+    for (std::size_t k = 0; k < sky.count(); ++k)
+        frames_.push_back(returnSurfaceToTexture(sky.frame(k), false));
     cloud_back_ = returnSurfaceToTexture(plat::Surface::load(dir / "cloud_back_sheet.png"), true);
     cloud_front_ = returnSurfaceToTexture(plat::Surface::load(dir / "cloud_front_sheet.png"), true);
 }

@@ -33,20 +33,33 @@ plat::Surface sprite_sheet::get(long long k) const
 void sprite_sheet::config(double width, double height)
 {
     render_size = {plat::trunc_px(width), plat::trunc_px(height)};
-    const long long n = static_cast<long long>(x_nb) * y_nb;
-    images.clear();
-    images.reserve(static_cast<std::size_t>(n));
-    for (long long k = 0; k < n; ++k)
-        images.push_back(get(k));
+    const auto n = static_cast<std::size_t>(x_nb) * static_cast<std::size_t>(y_nb);
+    frames_.clear();
+    frames_.resize(n);
+    const std::size_t bytes = n * static_cast<std::size_t>(render_size.first) *
+                              static_cast<std::size_t>(render_size.second) * 4;
+    keep_one_ = bytes > frame_cache_bytes;
+}
+
+const plat::Surface& sprite_sheet::frame(std::size_t index)
+{
+    plat::Surface& slot = frames_.at(index);
+    if (!slot.valid()) {
+        if (keep_one_)
+            frames_[kept_] = plat::Surface();
+        slot = get(static_cast<long long>(index));
+        kept_ = index;
+    }
+    return slot;
 }
 
 const plat::Surface& sprite_sheet::frame_at(long long key)
 {
-    const auto n = static_cast<long long>(images.size());
+    const auto n = static_cast<long long>(frames_.size());
     const long long index = ((key % n) + n) % n; // always in 0 .. n-1: -1 is the last frame
     if (index == 0 && key != 0 && on_end_)
         on_end_();
-    return images[static_cast<std::size_t>(index)];
+    return frame(static_cast<std::size_t>(index));
 }
 
 const plat::Surface& sprite_sheet::operator[](long long key)

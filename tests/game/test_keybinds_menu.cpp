@@ -67,7 +67,7 @@ protected:
     // The key's picture by its number in the sheet (a lookup by number would go through DICO).
     const plat::Surface& picture(SDL_Keycode code)
     {
-        return slot("jumpkey").spritesheet->images[static_cast<std::size_t>(menu_main::DICO.at(code))];
+        return slot("jumpkey").spritesheet->frame(static_cast<std::size_t>(menu_main::DICO.at(code)));
     }
 
     std::shared_ptr<vellum::ScrollableBox> panel;
@@ -222,9 +222,9 @@ TEST_F(KeybindsScene, PicturesFollowTheBindingsInMemory)
     Keyboard::jump.key = SDLK_a;
     Keyboard::pause.alias = 12345; // not a bindable key: the sheet's picture at that number, wrapped
     frame();
-    const auto& pictures = slot("jumpkey").spritesheet->images;
-    EXPECT_EQ(pixels(slot("jumpkey").image()), pixels(pictures[0]));
-    EXPECT_EQ(pixels(slot("pausealias").image()), pixels(pictures[12345 % pictures.size()]));
+    sprite_sheet& pictures = *slot("jumpkey").spritesheet;
+    EXPECT_EQ(pixels(slot("jumpkey").image()), pixels(pictures.frame(0)));
+    EXPECT_EQ(pixels(slot("pausealias").image()), pixels(pictures.frame(12345 % pictures.count())));
 }
 
 } // namespace

@@ -70,9 +70,24 @@ TEST_F(SheetTest, PartialColumnsAreNeverUsedAndConfigRescalesEveryFrame)
     EXPECT_EQ(s.count(), 2u);
     EXPECT_EQ(s.x_nb, 2);
     s.config(60.9, 60);
-    for (const auto& frame : s)
-        EXPECT_EQ(frame.size(), (plat::Point{60, 60}));
+    for (std::size_t k = 0; k < s.count(); ++k)
+        EXPECT_EQ(s.frame(k).size(), (plat::Point{60, 60}));
     EXPECT_EQ(frame_of(s[1]), 1);
+}
+
+// Frames too big to keep all at once (here 4 x 1200 x 1000 x 4 bytes) are still the right frames at
+// the right size in any order of lookup, and a rescale applies to the frame already kept.
+TEST_F(SheetTest, AFullScreenSheetDeliversEveryFrameInAnyOrder)
+{
+    sprite_sheet s(sheet("big", 40, 40), 20, 20);
+    s.config(1200, 1000);
+    for (long long key : {0, 3, 1, 1, 2, 0, 3})
+        EXPECT_EQ(frame_of(s[key]), key) << key;
+    EXPECT_EQ(s[2].size(), (plat::Point{1200, 1000}));
+    EXPECT_EQ(s[2].get_at(1199, 999), s.surface().get_at(0, 20));
+    s.config(30, 30);
+    EXPECT_EQ(s[2].size(), (plat::Point{30, 30}));
+    EXPECT_EQ(frame_of(s[2]), 2);
 }
 
 TEST_F(SheetTest, DicoKeysMapToFramesAndOtherTextKeysFail)
