@@ -454,6 +454,16 @@ int main(int argc, char** argv)
         startup_to_first_menu_frame(root);
         return 0;
     }
+    // `... menu-tree` times one build of the menu tree in a fresh process, caches cold as at start-up.
+    if (argc > 2 && std::string(argv[2]) == "menu-tree") {
+        ScreenSize::resolution = vellum::Vector2(1920, 1080);
+        Camera::create(PATH);
+        const auto t0 = std::chrono::steady_clock::now();
+        menu_main::setup_manager();
+        std::printf("menu tree build, first in the process: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        return 0;
+    }
     if (argc > 2 && std::string(argv[2]) == "memory") {
         memory_over_ten_matches(root);
         return 0;

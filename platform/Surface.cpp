@@ -10,8 +10,11 @@
 #include <emmintrin.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -29,11 +32,47 @@ constexpr Uint32 kRgbFormat = SDL_PIXELFORMAT_RGBX8888;
 constexpr Uint32 kRgbFormat = SDL_PIXELFORMAT_XBGR8888;
 #endif
 
+// Pictures from this size up get pages of their own (see create).
+constexpr std::size_t own_pages_from = 256 * 1024;
+// Marks, in SDL's userdata, a surface whose pixels are such a mapping.
+char own_pages_tag;
+
+std::size_t pixel_bytes(const SDL_Surface* s) { return static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h); }
+
+void free_surface(SDL_Surface* s)
+{
+    if (s->userdata == &own_pages_tag)
+        ::munmap(s->pixels, pixel_bytes(s));
+    SDL_FreeSurface(s);
+}
+
+// Every new surface starts fully transparent (or black). SDL clears a large one byte by byte, which
+// faults in each 4 KiB page on the way; fresh pages from the system are zero already, and huge pages
+// where the system offers them take a 1920 x 1080 picture in four faults rather than two thousand.
+// That is most of what building the menus costs.
 SDL_Surface* create(int w, int h, bool alpha)
 {
     if (w < 0 || h < 0)
         throw std::invalid_argument("Surface size cannot be negative: " + std::to_string(w) + "x" + std::to_string(h));
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, alpha ? kRgbaFormat : kRgbFormat);
+    const Uint32 format = alpha ? kRgbaFormat : kRgbFormat;
+    const std::size_t pitch = static_cast<std::size_t>(w) * 4;
+    const std::size_t bytes = pitch * static_cast<std::size_t>(h);
+    SDL_Surface* s = nullptr;
+    if (bytes >= own_pages_from) {
+        void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED)
+            throw std::runtime_error("Cannot create a " + std::to_string(w) + "x" + std::to_string(h) +
+                                     " surface: " + std::strerror(errno));
+        ::madvise(pixels, bytes, MADV_HUGEPAGE); // only advice: without it the pages are small
+        s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, static_cast<int>(pitch), format);
+        if (!s) {
+            ::munmap(pixels, bytes);
+            throw std::runtime_error(std::string("Cannot create a surface: ") + SDL_GetError());
+        }
+        s->userdata = &own_pages_tag;
+    } else {
+        s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    }
     if (!s)
         throw std::runtime_error(std::string("Cannot create a surface: ") + SDL_GetError());
     if (alpha)
@@ -53,8 +92,7 @@ std::uint64_t Surface::next_version()
 
 Surface::Surface(int width, int height, bool alpha) : surface_(create(width, height, alpha)), alpha_(alpha)
 {
-    if (!alpha)
-        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    // Black is all zero bits in both formats, and new pixels are zero already.
 }
 
 Surface::Surface(SDL_Surface* owned, bool alpha) : alpha_(alpha)
@@ -76,7 +114,7 @@ Surface::Surface(SDL_Surface* owned, bool alpha) : alpha_(alpha)
 Surface::~Surface()
 {
     if (surface_)
-        SDL_FreeSurface(surface_);
+        free_surface(surface_);
 }
 
 Surface::Surface(Surface&& other) noexcept : surface_(other.surface_), alpha_(other.alpha_)
@@ -89,7 +127,7 @@ Surface& Surface::operator=(Surface&& other) noexcept
     touch();
     if (this != &other) {
         if (surface_)
-            SDL_FreeSurface(surface_);
+            free_surface(surface_);
         surface_ = other.surface_;
         alpha_ = other.alpha_;
         other.surface_ = nullptr;
@@ -120,12 +158,24 @@ Surface Surface::copy() const
 {
     if (!surface_)
         return {};
-    SDL_Surface* dup = SDL_DuplicateSurface(surface_);
-    if (!dup)
-        throw std::runtime_error(std::string("Cannot copy a surface: ") + SDL_GetError());
     Surface out;
-    out.surface_ = dup;
+    out.surface_ = create(width(), height(), alpha_);
     out.alpha_ = alpha_;
+    const auto bytes = static_cast<std::size_t>(width()) * 4;
+    for (int y = 0; y < height(); ++y)
+        std::memcpy(out.row(y), row(y), bytes);
+    // The copy draws as the original does.
+    Uint8 mod = 255, r = 255, g = 255, b = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint32 key = 0;
+    SDL_GetSurfaceAlphaMod(surface_, &mod);
+    SDL_SetSurfaceAlphaMod(out.surface_, mod);
+    SDL_GetSurfaceColorMod(surface_, &r, &g, &b);
+    SDL_SetSurfaceColorMod(out.surface_, r, g, b);
+    SDL_GetSurfaceBlendMode(surface_, &mode);
+    SDL_SetSurfaceBlendMode(out.surface_, mode);
+    if (SDL_GetColorKey(surface_, &key) == 0)
+        SDL_SetColorKey(out.surface_, SDL_TRUE, key);
     return out;
 }
 

@@ -65,7 +65,24 @@ void textZone::set_text(std::string new_text, std::pair<bool, bool> new_align)
         plat::log_warning("You can't use the \\n in your text");
     }
     text = std::move(new_text);
-    render(fit_to_size());
+    std::vector<int> layout = fit_to_size();
+    undrawn_ = Lettering{std::move(layout), FONT, text, align, text_color.value(), interline};
+}
+
+plat::Surface& textZone::image()
+{
+    if (undrawn_) {
+        const Lettering lettering = std::move(*undrawn_);
+        undrawn_.reset();
+        draw(lettering);
+    }
+    return image_;
+}
+
+void textZone::set_scale(Vector2 sca, bool TopLeft)
+{
+    image(); // the text is scaled with the picture, as if drawn before
+    sprite::set_scale(sca, TopLeft);
 }
 
 std::vector<int> textZone::fit_to_size(std::optional<int> size)
@@ -116,7 +133,14 @@ void textZone::render(std::vector<int> layout)
 {
     if (layout.empty())
         layout = fit_to_size();
-    plat::Surface& out = image();
+    undrawn_.reset();
+    draw(Lettering{std::move(layout), FONT, text, align, text_color.value(), interline});
+}
+
+void textZone::draw(const Lettering& lettering)
+{
+    const auto& [layout, font, text, align, colour, interline] = lettering;
+    plat::Surface& out = image_;
     out.fill(plat::Color{0, 0, 0, 0});
     if (layout.empty())
         return;
@@ -129,15 +153,15 @@ void textZone::render(std::vector<int> layout)
             line += pieces[next++];
         lines.push_back(std::move(line));
     }
-    const double font_height = FONT->height();
+    const double font_height = font->height();
     plat::Surface block(zone_size_.x, zone_size_.y);
     double y = 0;
     for (const std::string& line : lines) {
         double x = 0;
         if (align.first)
-            x = (zone_size_.x - FONT->size(line).x) / 2.0;
+            x = (zone_size_.x - font->size(line).x) / 2.0;
         if (!line.empty())
-            block.blit(FONT->render(line, text_color.value()), plat::trunc_px(x), plat::trunc_px(y));
+            block.blit(font->render(line, colour), plat::trunc_px(x), plat::trunc_px(y));
         y += font_height * (1 + interline);
     }
     int offset = 0;

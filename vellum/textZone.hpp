@@ -1,5 +1,7 @@
 #pragma once
 // A box of fixed size that fits a text: it searches a font size and breaks lines at spaces.
+// set_text fits the text at once but draws it when the picture is first read: a menu tree holds
+// many zones (the credits, the rules) that the player may never open.
 #include "platform/Font.hpp"
 #include "vellum/Colour.hpp"
 #include "vellum/sprite.hpp"
@@ -31,6 +33,11 @@ public:
     // The words as the layout cuts them: split at every space, each piece but the last keeping one.
     static std::vector<std::string> words(const std::string& text);
 
+    // The picture, with the last text set drawn into it as it was set.
+    plat::Surface& image() override;
+    plat::Point image_size() override { return image_.size(); }
+    void set_scale(Vector2 sca, bool TopLeft = false) override;
+
     Colour text_color;
     double interline;
     std::shared_ptr<plat::Font> FONT;
@@ -39,7 +46,19 @@ public:
     std::pair<bool, bool> align{false, false};
 
 private:
+    // Everything a text is drawn with, as it stood when the text was set.
+    struct Lettering {
+        std::vector<int> layout;
+        std::shared_ptr<plat::Font> font;
+        std::string text;
+        std::pair<bool, bool> align;
+        plat::Color colour;
+        double interline = 0;
+    };
+    void draw(const Lettering& lettering);
+
     plat::Point zone_size_;
+    std::optional<Lettering> undrawn_;
 };
 
 } // namespace vellum

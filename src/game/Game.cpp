@@ -14,8 +14,61 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <SDL2/SDL_thread.h>
+
+#include <exception>
+#include <utility>
+
 Game::Game() = default;
 Game::~Game() = default;
+
+namespace {
+
+// Builds the first main menu on a thread of its own. An SDL thread, so that SDL frees what it
+// keeps for each thread (its error text) when the thread ends; without one the menu is built
+// at once on the calling thread.
+class FirstMenu {
+public:
+    explicit FirstMenu(Game& game) : game_(game)
+    {
+        thread_ = SDL_CreateThread(&FirstMenu::build, "first menu", this);
+        if (!thread_)
+            game_.start_menu();
+    }
+    ~FirstMenu()
+    {
+        if (thread_)
+            SDL_WaitThread(thread_, nullptr);
+    }
+    FirstMenu(const FirstMenu&) = delete;
+    FirstMenu& operator=(const FirstMenu&) = delete;
+
+    void wait()
+    {
+        if (thread_)
+            SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    static int build(void* data)
+    {
+        auto* self = static_cast<FirstMenu*>(data);
+        try {
+            self->game_.start_menu();
+        } catch (...) {
+            self->error_ = std::current_exception();
+        }
+        return 0;
+    }
+
+    Game& game_;
+    SDL_Thread* thread_ = nullptr;
+    std::exception_ptr error_;
+};
+
+} // namespace
 
 void Game::run()
 {
@@ -23,7 +76,14 @@ void Game::run()
     // Nothing restarts the sea's murmur: the stop of every channel after the first match silences it.
     MixeurAudio::play_until_Stop(PATH / "assets/sound/water_effect_loop.wav", 0.35);
     gl_compositor::config();
-    start_menu();
+    // The first menu tree is built while the renderer warms up and presents a first black frame:
+    // each takes a few hundred milliseconds of start-up on its own core. The builder makes no GL or
+    // X call (the pointer is shown already, so showing it again does nothing).
+    FirstMenu first{*this};
+    gl_compositor::warm_up();
+    if (window)
+        SDL_GL_SwapWindow(window);
+    first.wait(); // a failure of the builder (a missing picture) is raised here
     Camera::maximise = false;
     while (running)
         frame();

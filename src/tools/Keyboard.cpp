@@ -104,7 +104,12 @@ void Keyboard::save(const std::filesystem::path& path)
     for (const auto& [name, binding] : extras_)
         keys[name] = {binding.key, binding.alias};
     document["keys"] = std::move(keys);
-    SettingsFile::save_document(path, document);
+    try {
+        SettingsFile::save_document(path, document);
+    } catch (const std::exception& e) {
+        // The bindings still apply until the game ends; the log says why they were not kept.
+        plat::log_error(std::string("Cannot save the key bindings: ") + e.what());
+    }
 }
 
 const std::vector<std::pair<std::string, Key>>& Keyboard::extra_bindings() { return extras_; }

@@ -55,6 +55,7 @@ public:
     static void load(const std::filesystem::path& path);
 
     // Writes every binding into data/settings.json under `path`, keeping the file's other members.
+    // A file that cannot be written is logged as an error; the bindings in memory stay as they are.
     static void save(const std::filesystem::path& path);
 
     // Bindings loaded under names the game does not know, in the order they first appeared.

@@ -115,6 +115,15 @@ void config()
     glEnable(GL_BLEND);
 }
 
+void warm_up()
+{
+    const plat::Surface blank(static_cast<int>(ScreenSize::resolution.x.as_double()),
+                              static_cast<int>(ScreenSize::resolution.y.as_double()), true);
+    cleangl();
+    surfaceToScreen(blank, 0, 0, 1, false);
+    glFinish();
+}
+
 void cleangl()
 {
     glClear(GL_COLOR_BUFFER_BIT);

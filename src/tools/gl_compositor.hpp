@@ -30,6 +30,11 @@ void init();
 
 void config();
 void cleangl();
+// Uploads and draws a blank scene the size of the screen, off screen, and waits for it: the
+// software renderer compiles its code for uploads, mipmaps and quads on first use, which would
+// otherwise hold back the first picture. Draws into the back buffer only (no call to X); the next
+// frame clears what it drew.
+void warm_up();
 
 void surfaceToTexture(const plat::Surface& surface, unsigned int texture, bool rgba = false);
 unsigned int returnSurfaceToTexture(const plat::Surface& surface, bool rgba = false);

@@ -1,10 +1,13 @@
 #include "game_run.hpp"
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,6 +77,13 @@ GameRun::~GameRun()
     fs::remove_all(root_, ignored);
 }
 
+void GameRun::read_only_data()
+{
+    fs::permissions(root_ / "data", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    drop_file_privileges_ = true;
+}
+
 void GameRun::start()
 {
     const std::string path = (root_ / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
@@ -89,6 +99,10 @@ void GameRun::start()
         const std::string err = (root_ / "stderr.txt").string();
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
             ::_exit(126);
+        if (drop_file_privileges_)
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && errno != EPERM) // EPERM: not root, nothing to drop
+                    ::_exit(125);
         const std::string exe = (root_ / "gullstrike").string();
         ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);

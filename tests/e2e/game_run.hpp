@@ -21,6 +21,10 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
+    // Before start: data/ loses its write permission, and the game runs without the privileges
+    // that let root write there all the same, so saving the settings fails as for a player.
+    void read_only_data();
+
     void start();
     pid_t pid() const { return pid_; }
     // The exit status once the game has ended within the limit; none if it still runs.
@@ -50,6 +54,7 @@ private:
     std::filesystem::path runtime_dir_;
     pid_t pid_ = -1;
     bool reaped_ = false;
+    bool drop_file_privileges_ = false;
 };
 
 // True while a process exists and is not a zombie.

@@ -30,6 +30,7 @@ protected:
         runtime = pattern;
         peer = std::make_unique<e2e::PresencePeer>(runtime);
         game = std::make_unique<e2e::GameRun>(runtime);
+        prepare(*game);
         game->start();
         ASSERT_TRUE(peer->wait_for("In menu", 60s)) << game->err();
         // The first menu frame is on screen once the play button shows where it stands.
@@ -38,6 +39,9 @@ protected:
             std::this_thread::sleep_for(100ms);
         std::this_thread::sleep_for(300ms);
     }
+    // A fault to set up in the game root before the game starts.
+    virtual void prepare(e2e::GameRun&) {}
+
     void TearDown() override
     {
         game.reset();
@@ -219,6 +223,47 @@ TEST_F(GameFaults, AKilledMusicWorkerComesBackAndTheMatchGoesOn)
     EXPECT_FALSE(game->wait_exit(0ms).has_value()) << "the game ended: " << game->err();
     EXPECT_EQ(peer->details().back(), "in game : 2 - 2");
     game->signal(SIGTERM);
+    expect_clean_exit();
+}
+
+// The settings cannot be saved: data/ is read-only.
+class GameReadOnlyData : public GameE2E {
+protected:
+    void prepare(e2e::GameRun& run) override { run.read_only_data(); }
+
+    bool err_holds(const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (game->err().find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        return game->err().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(GameReadOnlyData, EachRefusedSaveIsLoggedTheGamePlaysOnAndTheOldFileIsKept)
+{
+    const std::string shipped = game->settings();
+    const std::string file = (game->root() / "data/settings.json").string();
+    x.click(960, 745); // Settings
+    std::this_thread::sleep_for(700ms);
+    x.click(1319, 621); // music step 7
+    EXPECT_TRUE(err_holds(" - ERROR - Cannot save the volumes: ", 10s)) << game->err();
+
+    x.click(960, 756); // Key bindings
+    std::this_thread::sleep_for(700ms);
+    x.click(1021, 456); // Jump's main key
+    std::this_thread::sleep_for(500ms);
+    x.tap(XK_x);
+    EXPECT_TRUE(err_holds(" - ERROR - Cannot save the key bindings: ", 10s)) << game->err();
+    EXPECT_NE(game->err().find(file), std::string::npos) << "the log names the file: " << game->err();
+
+    EXPECT_EQ(game->settings(), shipped);
+    std::vector<std::string> in_data;
+    for (const auto& entry : fs::directory_iterator(game->root() / "data"))
+        in_data.push_back(entry.path().filename().string());
+    EXPECT_EQ(in_data, std::vector<std::string>{"settings.json"}) << "no temporary file is left";
+    EXPECT_FALSE(game->wait_exit(0ms).has_value()) << game->err();
+    ASSERT_TRUE(x.close_window_of(game->pid()));
     expect_clean_exit();
 }
 

@@ -123,6 +123,41 @@ TEST(Surface, ColorKeyHidesItsColourOnBlit)
     EXPECT_EQ(dst.get_at(1, 0), kRed);
 }
 
+// Small pictures come from SDL, large ones from pages of their own: both start clear (or black),
+// and a copy keeps the pixels and the way the picture is drawn.
+TEST(Surface, NewPicturesStartClearAndCopiesDrawAsTheOriginalAtEverySize)
+{
+    for (const auto& [w, h] : {std::pair{4, 3}, std::pair{300, 300}, std::pair{1920, 1080}})
+        for (const bool alpha : {true, false}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (alpha ? " with alpha" : ""));
+            plat::Surface s(w, h, alpha);
+            const plat::Color empty = alpha ? kClear : plat::Color{0, 0, 0, 255};
+            EXPECT_EQ(s.get_at(0, 0), empty);
+            EXPECT_EQ(s.get_at(w - 1, h - 1), empty);
+            EXPECT_EQ(s.get_at(w / 2, h / 2), empty);
+
+            s.set_at(0, 0, kBlue);
+            s.set_at(w - 1, h - 1, kRed);
+            s.set_alpha(100);
+            s.set_colorkey(kBlue);
+            plat::Surface copy = s.copy();
+            auto drawn = [&](const plat::Surface& picture) {
+                plat::Surface dst(w, h, true);
+                dst.fill({0, 255, 0, 255});
+                dst.blit(picture, 0, 0);
+                return std::pair{dst.get_at(0, 0), dst.get_at(w - 1, h - 1)};
+            };
+            EXPECT_EQ(drawn(copy), drawn(s));
+            EXPECT_NE(drawn(copy).second, (plat::Color{0, 255, 0, 255})); // something was drawn
+            EXPECT_EQ(copy.get_alpha(), std::optional<std::uint8_t>(100));
+            s.set_at(w - 1, h - 1, kBlue); // the copy has pixels of its own
+            EXPECT_EQ(copy.get_at(w - 1, h - 1), kRed);
+
+            s = std::move(copy); // the old pixels go; the moved ones stay readable
+            EXPECT_EQ(s.get_at(w - 1, h - 1), kRed);
+        }
+}
+
 TEST(Surface, LoadNamesTheMissingFileAndKeepsAlpha)
 {
     try {

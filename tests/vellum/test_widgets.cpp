@@ -241,4 +241,27 @@ TEST_F(TextZones, WordsKeepOneTrailingSpaceAndCentredTextIsDrawnInItsColour)
     EXPECT_EQ(z->image().get_at(299, 199).a, 0);
 }
 
+// The text is drawn when the picture is first read, but as it stood when set: a later colour, font
+// or scale change without a new set_text does not redraw it.
+TEST_F(TextZones, ADrawnTextIsTheOneSetWhateverChangedBeforeItWasShown)
+{
+    auto now = std::make_unique<textZone>("now", Vector2(300, 200), *manager, true, "brown");
+    now->set_text("I", {true, true});
+    const plat::Surface expected = now->image().copy();
+
+    auto later = std::make_unique<textZone>("later", Vector2(300, 200), *manager, true, "brown");
+    later->set_text("I", {true, true});
+    later->text_color = vellum::Colour("white");
+    later->set_font(plat::default_font_path(), 8);
+    for (int y = 0; y < 200; y += 5)
+        for (int x = 0; x < 300; x += 5)
+            ASSERT_EQ(later->image().get_at(x, y), expected.get_at(x, y)) << x << "," << y;
+
+    auto scaled = std::make_unique<textZone>("scaled", Vector2(300, 200), *manager, true, "brown");
+    scaled->set_text("I", {true, true});
+    scaled->set_scale(Vector2(600, 400));
+    EXPECT_EQ(scaled->image().get_at(300, 200), (plat::Color{165, 42, 42, 255}));
+    EXPECT_EQ(scaled->image().get_at(2, 2).a, 0) << "the red of an unwritten zone was scaled";
+}
+
 } // namespace
