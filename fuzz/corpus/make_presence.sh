@@ -18,9 +18,9 @@ frame() { # opcode, body
 }
 
 ready='{"cmd":"DISPATCH","data":{"v":1,"config":{"cdn_host":"cdn.discordapp.com","api_endpoint":"//discord.com/api","environment":"production"},"user":{"id":"1","username":"player","discriminator":"0","avatar":null}},"evt":"READY","nonce":null}'
-# The nonce the client sends is "<its pid>-1"; this one stands for any.
-answer='{"cmd":"SET_ACTIVITY","data":{"details":"In a match","assets":{"large_image":"logo"},"timestamps":{"start":1700000000}},"evt":null,"nonce":"4242-1"}'
-refusal='{"cmd":"SET_ACTIVITY","data":{"code":4000,"message":"child \"activity\" fails"},"evt":"ERROR","nonce":"4242-1"}'
+# The marker fuzz_presence swaps for the nonce the client sends, "<its pid>-1".
+answer='{"cmd":"SET_ACTIVITY","data":{"details":"In a match","assets":{"large_image":"logo"},"timestamps":{"start":1700000000}},"evt":null,"nonce":"<our nonce>"}'
+refusal='{"cmd":"SET_ACTIVITY","data":{"code":4000,"message":"child \"activity\" fails"},"evt":"ERROR","nonce":"<our nonce>"}'
 
 frame 1 "$ready" >ready
 { frame 1 "$ready"; frame 3 '{"ping":1}'; frame 1 "$answer"; } >ping
