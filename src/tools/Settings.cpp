@@ -113,8 +113,10 @@ nlohmann::ordered_json SettingsFile::load_document(const std::filesystem::path& 
         document = nlohmann::ordered_json::parse(*text);
         if (!document.is_object())
             fault = "does not hold a JSON object";
-    } catch (const nlohmann::json::parse_error& error) {
-        fault = std::string("is not valid JSON (") + error.what() + ")";
+    } catch (const nlohmann::json::exception& error) {
+        // A parse_error for broken text, an out_of_range for a number no double can hold (1e999):
+        // either way nothing can be loaded from it.
+        fault = std::string("is not readable JSON (") + error.what() + ")";
     }
     if (!fault.empty()) {
         try {

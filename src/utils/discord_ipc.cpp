@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -119,6 +120,17 @@ void DiscordIpc::connect()
     if (fd_ < 0)
         throw DiscordIpcError("Could not connect: no Discord socket of this user answers at " + socket_path(0) +
                               " to 9");
+    handshake();
+}
+
+void DiscordIpc::connect(int connected_fd)
+{
+    close();
+    fd_ = connected_fd;
+    // Every wait is bounded by poll(), which needs the socket non-blocking like the ones we open.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0)
+        fail(std::string("cannot use the given socket: ") + std::strerror(errno));
     handshake();
 }
 

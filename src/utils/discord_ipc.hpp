@@ -39,6 +39,10 @@ public:
     // Connects to the first of discord-ipc-0 to discord-ipc-9 that answers and belongs to this
     // user, and shakes hands. Throws DiscordIpcError with the reason.
     void connect();
+    // Shakes hands over a socket already connected to the application, as connect() does once it
+    // has found one. The object owns the socket from then on: a failure closes it at once, as
+    // close() and the destructor do. For a peer made otherwise, such as one end of a socketpair.
+    void connect(int connected_fd);
     bool connected() const { return fd_ >= 0; }
 
     // Shows the activity on the player's profile for the process `pid`; without `start` no

@@ -270,7 +270,9 @@ TEST_P(SettingsUnparsable, IsKeptAsBackupAndReplacedByTheDefaults)
 
 INSTANTIATE_TEST_SUITE_P(Contents, SettingsUnparsable,
                          ::testing::Values("{\"keys\": {\"jump\": [32,", "[1, 2]", "", "\"keys\"",
-                                           "{\"keys\": {}} trailing"));
+                                           "{\"keys\": {}} trailing",
+                                           // Well-formed, but the number is beyond any double.
+                                           "{\"keys\": {}, \"volume_musique\": 1e999, \"volume_effect\": 1}"));
 
 TEST_F(KeyboardSettings, UnreadableFileIsMovedAsideAndReplaced)
 {
