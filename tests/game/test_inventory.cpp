@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <numbers>
 #include <optional>
 
@@ -167,13 +168,15 @@ TEST_F(Inventory, SwitchingRulesDecideBetweenTheWheelAndTheErrorSound)
 
         // A fresh root without sounds: the mixer names the sound it was asked for when it fails to
         // load it, once per path.
-        PATH = audio_fixtures::make_temp_dir("gull-inventory");
+        const std::filesystem::path without_sounds = audio_fixtures::make_temp_dir("gull-inventory");
+        PATH = without_sounds;
         audio_fixtures::LogCapture log;
         keys.press(SDL_SCANCODE_I);
         keys.press(c.slot == launcher ? SDL_SCANCODE_Q : SDL_SCANCODE_Z);
         frame(*p);
         frame(*p);
         PATH = real_root;
+        std::filesystem::remove_all(without_sounds);
 
         const Slot picked = c.slot == launcher ? rifle : launcher;
         EXPECT_EQ(hands.index, c.allowed ? picked : c.slot) << c.name;
