@@ -29,11 +29,14 @@ const std::filesystem::path& required_font(const Menu_Manager& manager)
 
 textZone::textZone(std::string name_, Vector2 size, Menu_Manager& manager, bool isactive_, Colour text_color_,
                    double interline_, int layer_)
-    : sprite(std::move(name_), unwritten(size), manager, isactive_, layer_), text_color(text_color_),
+    : sprite(std::move(name_), plat::Surface(), manager, isactive_, layer_), text_color(text_color_),
       interline(interline_), zone_size_{size.x.to_int(), size.y.to_int()}
 {
     font_path = required_font(manager);
     FONT = plat::Font::open(font_path, 36);
+    // The picture itself is made when first read.
+    rect = plat::Rect(0, 0, zone_size_.x, zone_size_.y);
+    initial_size = Vector2(zone_size_.x, zone_size_.y);
 }
 
 void textZone::set_font(const std::filesystem::path& path, int size)
@@ -71,6 +74,8 @@ void textZone::set_text(std::string new_text, std::pair<bool, bool> new_align)
 
 plat::Surface& textZone::image()
 {
+    if (!image_.valid())
+        image_ = unwritten(Vector2(zone_size_.x, zone_size_.y));
     if (undrawn_) {
         const Lettering lettering = std::move(*undrawn_);
         undrawn_.reset();
@@ -140,6 +145,8 @@ void textZone::render(std::vector<int> layout)
 void textZone::draw(const Lettering& lettering)
 {
     const auto& [layout, font, text, align, colour, interline] = lettering;
+    if (!image_.valid())
+        image_ = plat::Surface(zone_size_.x, zone_size_.y);
     plat::Surface& out = image_;
     out.fill(plat::Color{0, 0, 0, 0});
     if (layout.empty())

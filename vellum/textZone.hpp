@@ -1,7 +1,8 @@
 #pragma once
 // A box of fixed size that fits a text: it searches a font size and breaks lines at spaces.
-// set_text fits the text at once but draws it when the picture is first read: a menu tree holds
-// many zones (the credits, the rules) that the player may never open.
+// set_text fits the text at once but draws it when the picture is first read, and the picture
+// itself is made then: a menu tree holds many zones (the credits, the rules) that the player may
+// never open.
 #include "platform/Font.hpp"
 #include "vellum/Colour.hpp"
 #include "vellum/sprite.hpp"
@@ -35,7 +36,7 @@ public:
 
     // The picture, with the last text set drawn into it as it was set.
     plat::Surface& image() override;
-    plat::Point image_size() override { return image_.size(); }
+    plat::Point image_size() override { return image_.valid() ? image_.size() : zone_size_; }
     void set_scale(Vector2 sca, bool TopLeft = false) override;
 
     Colour text_color;

@@ -35,7 +35,13 @@ animated_sprite::animated_sprite(std::string name_, Menu_Manager& manager_, std:
 
 plat::Surface& animated_sprite::image()
 {
-    image_ = manager->surface();
+    // A copy of the frame read, made into the last copy's pixels when they have its size: a
+    // full-screen explosion would otherwise take and give back 8 MB every frame.
+    const plat::Surface& frame = manager->read();
+    if (image_.valid() && image_.size() == frame.size() && image_.has_alpha() == frame.has_alpha())
+        image_.assign_pixels(frame);
+    else
+        image_ = frame.copy();
     return image_;
 }
 
