@@ -16,7 +16,7 @@ scripts/npm_test_deps.sh "$build"
 xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
-# The fuzz targets need Clang's libFuzzer: a build of their own, each run briefly from its seeds.
+# The fuzz targets need Clang's libFuzzer: a build of their own, each run for a short while from its seeds.
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz
 cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure
