@@ -15,6 +15,7 @@
 #include <SDL2/SDL_video.h>
 
 #include <SDL2/SDL_thread.h>
+#include <malloc.h>
 
 #include <exception>
 #include <utility>
@@ -114,6 +115,9 @@ void Game::step()
             else
                 start_menu();
             partie.reset();
+            // The match's pictures and bodies are gone: the free pages they leave inside the heap
+            // go back to the system, so memory does not creep up from one match to the next.
+            malloc_trim(0);
         }
     } else if (menu) {
         // A click in this menu may build the next scene; this frame finishes with the menu it began with.
