@@ -12,9 +12,8 @@
 #include "utils/presence.hpp"
 #include "vellum/Menu_Manager.hpp"
 
-#include <SDL2/SDL_video.h>
-
 #include <SDL2/SDL_thread.h>
+#include <SDL2/SDL_video.h>
 #include <malloc.h>
 
 #include <exception>
