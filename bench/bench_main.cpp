@@ -24,6 +24,7 @@
 #include "vellum/ScrollableBox.hpp"
 #include "vellum/textZone.hpp"
 #include "platform/Font.hpp"
+#include "real_frames.hpp"
 #include "x_player.hpp"
 
 #include <SDL2/SDL.h>
@@ -464,6 +465,11 @@ int main(int argc, char** argv)
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         return 0;
     }
+    // `... frames` plays the real program through a fixed script and reports its swap intervals.
+    if (argc > 2 && std::string(argv[2]) == "frames") {
+        real_frames(root);
+        return 0;
+    }
     if (argc > 2 && std::string(argv[2]) == "memory") {
         memory_over_ten_matches(root);
         return 0;
@@ -521,5 +527,6 @@ int main(int argc, char** argv)
                     worker_cpu_ms_per_chunk(gn, factor, 400));
     startup_to_first_menu_frame(root);
     memory_over_ten_matches(root);
+    real_frames(root);
     return 0;
 }

@@ -25,7 +25,9 @@ void Camera::create(const std::filesystem::path& root)
 void Camera::render()
 {
     zoom = std::max(1.0, zoom);
-    const auto r = gl_compositor::surfaceToScreen(_off_screen, x, y, zoom, maximise);
+    if (!plan.fits(_off_screen, x, y, zoom, maximise))
+        plan = gl_compositor::plan_scene(_off_screen, x, y, zoom, maximise);
+    const auto r = gl_compositor::surfaceToScreen(_off_screen, plan);
     x = r.x;
     y = r.y;
     zoom_offset = r.stretch;
@@ -39,15 +41,34 @@ void Camera::render_bg()
 {
     zoom = std::max(1.0, zoom);
     const auto layers = _bg->next();
-    const auto r = gl_compositor::simpleRender(layers.background, x, y, layers.background_size.first,
-                                               layers.background_size.second, zoom, maximise);
+    const auto [bw, bh] = layers.background_size;
+    const auto r = gl_compositor::fit(x, y, bw, bh, zoom, maximise);
     x = r.x;
     y = r.y;
     zoom_offset = r.stretch;
-    gl_compositor::simpleRender(layers.cloud_back, layers.cloud_back_pan, y, layers.cloud_back_size.first,
-                                layers.cloud_back_size.second, zoom, maximise, -x * zoom * 2, 0);
-    gl_compositor::simpleRender(layers.cloud_front, layers.cloud_front_pan, y, layers.cloud_front_size.first,
-                                layers.cloud_front_size.second, zoom, maximise, -x * zoom * 2, 0);
+    // The sky and the clouds show only where the scene drawn over them is not opaque.
+    plan = gl_compositor::plan_scene(_off_screen, x, y, zoom, maximise);
+    const auto& grid = plan.grid;
+    const auto scene_at = [&](int c, int row) { return plan.covers[static_cast<std::size_t>(row) * grid.columns() + c]; };
+    gl_compositor::simpleRender(layers.background, x, y, bw, bh, zoom, maximise, 0, 0, plan.uncovered(), true);
+    const auto cloud = [&](unsigned int texture, double pan, std::pair<double, double> size,
+                           const gl_compositor::AlphaSummary* alpha) {
+        const double ox = -x * zoom * 2;
+        std::vector<plat::Rect> where;
+        if (alpha) {
+            const auto covers = gl_compositor::layer_covers(
+                *alpha, gl_compositor::fit(pan, y, size.first, size.second, zoom, maximise), zoom, ox, 0, grid);
+            where = grid.regions([&](int c, int row) {
+                return scene_at(c, row) != gl_compositor::Cover::Opaque &&
+                       covers[static_cast<std::size_t>(row) * grid.columns() + c] != gl_compositor::Cover::Empty;
+            });
+        } else {
+            where = plan.uncovered();
+        }
+        gl_compositor::simpleRender(texture, pan, y, size.first, size.second, zoom, maximise, ox, 0, where, false);
+    };
+    cloud(layers.cloud_back, layers.cloud_back_pan, layers.cloud_back_size, layers.cloud_back_alpha);
+    cloud(layers.cloud_front, layers.cloud_front_pan, layers.cloud_front_size, layers.cloud_front_alpha);
 }
 
 plat::Point Camera::to_virtual(double sx, double sy)

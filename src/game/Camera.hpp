@@ -44,6 +44,8 @@ public:
     static inline plat::Surface _screen_UI;
     static inline bool cache = false;
     static inline std::unique_ptr<gl_compositor::background> _bg;
+    // The scene's plan made by render_bg for the frame's render, so the scene is read once a frame.
+    static inline gl_compositor::ScenePlan plan;
 };
 
 // The scene modules reach the camera through this name, as they reach the game through GAME.

@@ -10,6 +10,7 @@
 #include "tools/generate_music.hpp"
 #include "tools/gl_compositor.hpp"
 #include "utils/presence.hpp"
+#include "vellum/Menu.hpp"
 #include "vellum/Menu_Manager.hpp"
 
 #include <SDL2/SDL_thread.h>
@@ -99,7 +100,21 @@ void Game::frame()
     Camera::render();
     if (window)
         SDL_GL_SwapWindow(window);
+    if (frame_log.enabled())
+        frame_log.frame(scene_name());
     serialized = clock.tick(60) / 16.7;
+}
+
+std::string Game::scene_name() const
+{
+    if (partie)
+        return "match";
+    if (!menu)
+        return "none";
+    if (menu == end_menu::game)
+        return "end";
+    const vellum::Menu* current = menu->actual_menu();
+    return current ? current->name : "menu";
 }
 
 void Game::step()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/FrameLog.hpp"
 #include "platform/FrameClock.hpp"
 
 struct SDL_Window;
@@ -32,6 +33,8 @@ public:
     plat::FrameClock clock;
     // The window whose buffers a frame swaps; none in tests that step frames without a display.
     SDL_Window* window = nullptr;
+    // Swap times for the bench, only when GULL_FRAME_LOG asks for them.
+    FrameLog frame_log;
 
     // The main loop; it ends only by raising the exit request.
     [[noreturn]] void run();
@@ -43,6 +46,9 @@ public:
     void start_partie(const std::string& j1, const std::string& j2);
     void start_menu();
     void start_end(const std::string& winner, const std::string& loser);
+
+    // What the frame shows: "match", "end", or the name of the main menu tree's current menu.
+    std::string scene_name() const;
 
 private:
     void release_menus();

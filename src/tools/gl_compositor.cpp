@@ -11,6 +11,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,13 +22,36 @@ unsigned int texUI = 0;
 
 namespace {
 
-PFNGLGENERATEMIPMAPPROC generate_mipmap = nullptr;
-
 // Reused conversion buffer: no allocation per frame once it has grown.
 std::vector<std::uint8_t>& upload_buffer()
 {
     static std::vector<std::uint8_t> buffer;
     return buffer;
+}
+
+// The storage each texture name was given, so a refill of the same size updates it in place.
+struct Storage {
+    int w = 0;
+    int h = 0;
+    GLenum format = 0;
+};
+std::map<unsigned int, Storage>& storages()
+{
+    static std::map<unsigned int, Storage> known;
+    return known;
+}
+
+// The HUD's alpha and the tiles it shows on, kept with the HUD texture.
+struct HudCover {
+    AlphaSummary alpha;
+    std::vector<plat::Rect> regions;
+    int screen_w = 0;
+    int screen_h = 0;
+};
+HudCover& hud_cover()
+{
+    static HudCover hud;
+    return hud;
 }
 
 double screen_ratio()
@@ -36,6 +60,9 @@ double screen_ratio()
     const double ry = ScreenSize::resolution.y.as_double();
     return ry != 0 ? rx / ry : 1.0;
 }
+
+int screen_w() { return static_cast<int>(ScreenSize::resolution.x.as_double()); }
+int screen_h() { return static_cast<int>(ScreenSize::resolution.y.as_double()); }
 
 void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint wrap)
 {
@@ -61,11 +88,15 @@ void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), surface.width(), surface.height(), 0, format,
-                 GL_UNSIGNED_BYTE, pixels);
+    Storage& storage = storages()[texture];
+    if (storage.w == surface.width() && storage.h == surface.height() && storage.format == format) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width(), surface.height(), format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), surface.width(), surface.height(), 0, format,
+                     GL_UNSIGNED_BYTE, pixels);
+        storage = {surface.width(), surface.height(), format};
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (generate_mipmap)
-        generate_mipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -84,13 +115,49 @@ void draw_quad(double x, double y, double zoom, Stretch k, double ox, double oy)
     glEnd();
 }
 
+// Draws the bound texture's quad once per rectangle, each time cut to that rectangle by the scissor.
+template <class Draw>
+void draw_in(const std::vector<plat::Rect>& where, bool blend, Draw draw)
+{
+    if (where.empty())
+        return;
+    if (!blend)
+        glDisable(GL_BLEND);
+    glEnable(GL_SCISSOR_TEST);
+    const int h = screen_h();
+    for (const auto& r : where) {
+        glScissor(r.x, h - (r.y + r.h), r.w, r.h);
+        draw();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (!blend)
+        glEnable(GL_BLEND);
+}
+
+QuadPlacement placement(const PanResult& pan, double zoom, double ox, double oy, int texture_w, int texture_h)
+{
+    QuadPlacement q;
+    q.x = pan.x;
+    q.y = pan.y;
+    q.zoom = zoom;
+    q.kx = pan.stretch.first;
+    q.ky = pan.stretch.second;
+    q.ox = ox;
+    q.oy = oy;
+    q.texture_w = texture_w;
+    q.texture_h = texture_h;
+    q.screen_w = screen_w();
+    q.screen_h = screen_h();
+    return q;
+}
+
 } // namespace
 
 void init()
 {
-    generate_mipmap = reinterpret_cast<PFNGLGENERATEMIPMAPPROC>(SDL_GL_GetProcAddress("glGenerateMipmap"));
-    if (!generate_mipmap)
-        generate_mipmap = reinterpret_cast<PFNGLGENERATEMIPMAPPROC>(SDL_GL_GetProcAddress("glGenerateMipmapEXT"));
+    // A new context: no texture of it has storage yet, and the HUD texture is empty.
+    storages().clear();
+    hud_cover() = HudCover{};
     GLuint names[2] = {0, 0};
     glGenTextures(2, names);
     texID = names[0];
@@ -117,10 +184,15 @@ void config()
 
 void warm_up()
 {
-    const plat::Surface blank(static_cast<int>(ScreenSize::resolution.x.as_double()),
-                              static_cast<int>(ScreenSize::resolution.y.as_double()), true);
+    const plat::Surface blank(screen_w(), screen_h(), true);
     cleangl();
-    surfaceToScreen(blank, 0, 0, 1, false);
+    surfaceToTexture(blank, texID, true);
+    glBindTexture(GL_TEXTURE_2D, texID);
+    // Both ways a quad is drawn, so that each has its code ready: opaque, and blended.
+    const std::vector<plat::Rect> screen{plat::Rect(0, 0, screen_w(), screen_h())};
+    draw_in(screen, false, [] { draw_quad(0, 0, 1, {1, 1}, 0, 0); });
+    draw_in(screen, true, [] { draw_quad(0, 0, 1, {1, 1}, 0, 0); });
+    glBindTexture(GL_TEXTURE_2D, 0);
     glFinish();
 }
 
@@ -168,16 +240,63 @@ double ratio_of(double w, double h) { return h != 0 ? w / h : 1.0; }
 
 } // namespace
 
-PanResult surfaceToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize)
+PanResult fit(double x, double y, double w, double h, double zoom, bool maximize)
 {
-    const Stretch k = stretch_factors(ratio_of(surface.width(), surface.height()), screen_ratio(), maximize);
-    x = clamp_pan(x, zoom, k.first);
-    y = clamp_pan(y, zoom, k.second);
+    const Stretch k = stretch_factors(ratio_of(w, h), screen_ratio(), maximize);
+    return {clamp_pan(x, zoom, k.first), clamp_pan(y, zoom, k.second), k};
+}
+
+bool ScenePlan::fits(const plat::Surface& surface, double x, double y, double zoom_, bool maximize_) const
+{
+    return surface_version == surface.version() && asked_x == x && asked_y == y && zoom == zoom_ &&
+           maximize == maximize_ && grid.screen_w() == screen_w() && grid.screen_h() == screen_h() &&
+           !covers.empty();
+}
+
+std::vector<plat::Rect> ScenePlan::uncovered() const
+{
+    return grid.regions([this](int c, int r) {
+        return covers[static_cast<std::size_t>(r) * grid.columns() + c] != Cover::Opaque;
+    });
+}
+
+ScenePlan plan_scene(const plat::Surface& surface, double x, double y, double zoom, bool maximize)
+{
+    ScenePlan plan;
+    plan.pan = fit(x, y, surface.width(), surface.height(), zoom, maximize);
+    plan.zoom = zoom;
+    plan.grid = TileGrid(screen_w(), screen_h());
+    plan.surface_version = surface.version();
+    plan.asked_x = x;
+    plan.asked_y = y;
+    plan.maximize = maximize;
+    static AlphaSummary alpha; // its tables are reused from frame to frame
+    alpha.build(surface);
+    plan.covers = tile_covers(alpha, placement(plan.pan, zoom, 0, 0, surface.width(), surface.height()), plan.grid,
+                              true);
+    return plan;
+}
+
+PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
+{
     surfaceToTexture(surface, texID, true);
     glBindTexture(GL_TEXTURE_2D, texID);
-    draw_quad(x, y, zoom, k, 0, 0);
+    const auto& p = plan.pan;
+    const auto draw = [&] { draw_quad(p.x, p.y, plan.zoom, p.stretch, 0, 0); };
+    const auto where = [&plan](Cover c) {
+        return plan.grid.regions([&plan, c](int col, int row) {
+            return plan.covers[static_cast<std::size_t>(row) * plan.grid.columns() + col] == c;
+        });
+    };
+    draw_in(where(Cover::Opaque), false, draw);
+    draw_in(where(Cover::Mixed), true, draw);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return {x, y, k};
+    return p;
+}
+
+PanResult surfaceToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize)
+{
+    return surfaceToScreen(surface, plan_scene(surface, x, y, zoom, maximize));
 }
 
 Coords checkCoord(double x, double y, double zoom, const plat::Surface& surface, bool maximize)
@@ -189,19 +308,36 @@ Coords checkCoord(double x, double y, double zoom, const plat::Surface& surface,
 
 void uiToScreen(const plat::Surface* surface)
 {
-    if (surface)
+    HudCover& hud = hud_cover();
+    if (surface) {
         surfaceToTexture(*surface, texUI, true);
+        hud.alpha.build(*surface);
+        hud.screen_w = 0; // the tiles follow the new picture
+    }
+    if (hud.screen_w != screen_w() || hud.screen_h != screen_h()) {
+        // The HUD quad spans the screen exactly: texture (0, 0) at the top-left corner, (1, 1) at the
+        // bottom-right, which is a quad at pan (0, 0), zoom 1, stretch (1, 1).
+        const TileGrid grid(screen_w(), screen_h());
+        const auto covers =
+            tile_covers(hud.alpha, placement(PanResult{}, 1, 0, 0, hud.alpha.width(), hud.alpha.height()), grid, true);
+        hud.regions = grid.regions(
+            [&](int c, int r) { return covers[static_cast<std::size_t>(r) * grid.columns() + c] != Cover::Empty; });
+        hud.screen_w = screen_w();
+        hud.screen_h = screen_h();
+    }
     glBindTexture(GL_TEXTURE_2D, texUI);
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, 1);
-    glTexCoord2d(0, 1);
-    glVertex2d(-1, -1);
-    glTexCoord2d(1, 1);
-    glVertex2d(1, -1);
-    glTexCoord2d(1, 0);
-    glVertex2d(1, 1);
-    glEnd();
+    draw_in(hud.regions, true, [] {
+        glBegin(GL_QUADS);
+        glTexCoord2d(0, 0);
+        glVertex2d(-1, 1);
+        glTexCoord2d(0, 1);
+        glVertex2d(-1, -1);
+        glTexCoord2d(1, 1);
+        glVertex2d(1, -1);
+        glTexCoord2d(1, 0);
+        glVertex2d(1, 1);
+        glEnd();
+    });
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -217,6 +353,23 @@ PanResult simpleRender(unsigned int texture, double x, double y, double w, doubl
     return {x, y, k};
 }
 
+PanResult simpleRender(unsigned int texture, double x, double y, double w, double h, double zoom, bool maximize,
+                       double ox, double oy, const std::vector<plat::Rect>& where, bool opaque)
+{
+    const PanResult p = fit(x, y, w, h, zoom, maximize);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    draw_in(where, !opaque, [&] { draw_quad(p.x, p.y, zoom, p.stretch, ox, oy); });
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return p;
+}
+
+std::vector<Cover> layer_covers(const AlphaSummary& summary, const PanResult& pan, double zoom, double ox, double oy,
+                                const TileGrid& grid)
+{
+    // The background layers clamp at their edges.
+    return tile_covers(summary, placement(pan, zoom, ox, oy, summary.width(), summary.height()), grid, false);
+}
+
 background::background(std::filesystem::path root) : root_(std::move(root)) {}
 
 void background::upload()
@@ -225,8 +378,12 @@ void background::upload()
     sprite_sheet sky(dir / "background_sheet.png", 448, 252);
     for (std::size_t k = 0; k < sky.count(); ++k)
         frames_.push_back(returnSurfaceToTexture(sky.frame(k), false));
-    cloud_back_ = returnSurfaceToTexture(plat::Surface::load(dir / "cloud_back_sheet.png"), true);
-    cloud_front_ = returnSurfaceToTexture(plat::Surface::load(dir / "cloud_front_sheet.png"), true);
+    const plat::Surface back = plat::Surface::load(dir / "cloud_back_sheet.png");
+    const plat::Surface front = plat::Surface::load(dir / "cloud_front_sheet.png");
+    cloud_back_ = returnSurfaceToTexture(back, true);
+    cloud_front_ = returnSurfaceToTexture(front, true);
+    cloud_back_alpha_.build(back);
+    cloud_front_alpha_.build(front);
 }
 
 double background::back_pan(std::uint32_t t) { return std::fmod(t / 40000.0, 0.5) - 0.25; }
@@ -243,6 +400,8 @@ BackgroundLayers background::next()
     out.cloud_back_pan = back_pan(t);
     out.cloud_front = cloud_front_;
     out.cloud_front_pan = front_pan(t);
+    out.cloud_back_alpha = &cloud_back_alpha_;
+    out.cloud_front_alpha = &cloud_front_alpha_;
     return out;
 }
 

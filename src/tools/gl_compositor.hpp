@@ -3,7 +3,15 @@
 // quad whose texture coordinates carry the pan and whose size carries the zoom, in a fixed-function
 // context with identity matrices. Also the match's animated sky and cloud layers.
 // Only this module calls OpenGL; every function needs the window's context current.
+//
+// The software renderer's cost is per screen pixel drawn, so each quad is drawn only inside the
+// scissor rectangles where it can change a pixel (screen_cover.hpp): the layers under an opaque part
+// of the scene are skipped, opaque parts are drawn without blending, and transparent parts of the
+// scene, clouds and HUD are not drawn at all. Textures are allocated once and refilled in place, with
+// no mipmaps: both filters are nearest, so only level 0 is ever sampled. The pixels are the ones the
+// whole quads give.
 #include "platform/Surface.hpp"
+#include "tools/screen_cover.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +47,28 @@ void warm_up();
 void surfaceToTexture(const plat::Surface& surface, unsigned int texture, bool rgba = false);
 unsigned int returnSurfaceToTexture(const plat::Surface& surface, bool rgba = false);
 PanResult surfaceToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize = true);
+
+// The scene surface as its quad will show it this frame: the clamped pan and, tile by tile, whether
+// the scene is transparent, opaque or neither there. Made before the layers under the scene are drawn.
+struct ScenePlan {
+    PanResult pan;
+    double zoom = 1;
+    TileGrid grid;
+    std::vector<Cover> covers; // one per tile of grid, rows from the top
+    // What the plan was made from, so that a later frame does not take it for its own.
+    std::uint64_t surface_version = 0;
+    double asked_x = 0;
+    double asked_y = 0;
+    bool maximize = true;
+
+    bool fits(const plat::Surface& surface, double x, double y, double zoom_, bool maximize_) const;
+    // The screen rectangles where the scene is not opaque: where the layers under it still show.
+    std::vector<plat::Rect> uncovered() const;
+};
+ScenePlan plan_scene(const plat::Surface& surface, double x, double y, double zoom, bool maximize = true);
+// Uploads the surface the plan was made from and draws it: opaque tiles without blending,
+// transparent ones not at all.
+PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan);
 // Clamped pan and the zoom raised to at least 1; draws nothing.
 struct Coords {
     double x = 0;
@@ -49,6 +79,16 @@ Coords checkCoord(double x, double y, double zoom, const plat::Surface& surface,
 void uiToScreen(const plat::Surface* surface);
 PanResult simpleRender(unsigned int texture, double x, double y, double w, double h, double zoom, bool maximize = true,
                        double ox = 0, double oy = 0);
+// The same quad, drawn only inside `where` (screen pixels, top row first); `opaque` draws it without
+// blending, which gives the same pixels for a texture whose every texel is opaque.
+PanResult simpleRender(unsigned int texture, double x, double y, double w, double h, double zoom, bool maximize,
+                       double ox, double oy, const std::vector<plat::Rect>& where, bool opaque);
+// The pan clamped and the stretch for a source of w x h, as simpleRender would draw it; draws nothing.
+PanResult fit(double x, double y, double w, double h, double zoom, bool maximize = true);
+// The tiles of a quad placed by simpleRender (with its offset) on which an uploaded picture has
+// something to show; `summary` is the picture's alpha.
+std::vector<Cover> layer_covers(const AlphaSummary& summary, const PanResult& pan, double zoom, double ox, double oy,
+                                const TileGrid& grid);
 
 // How much larger than the screen the quad is drawn at zoom 1, so the source keeps its aspect ratio
 // when maximize is on: source ratio rs = w / h against the screen's ratio.
@@ -66,6 +106,9 @@ struct BackgroundLayers {
     unsigned int cloud_front = 0;
     double cloud_front_pan = 0;
     std::pair<double, double> cloud_front_size{896, 252};
+    // Where each cloud picture has something to show.
+    const AlphaSummary* cloud_back_alpha = nullptr;
+    const AlphaSummary* cloud_front_alpha = nullptr;
 };
 
 // The endless source of background layers. Its first step cuts and uploads the sky frames and the two
@@ -87,6 +130,8 @@ private:
     std::vector<unsigned int> frames_;
     unsigned int cloud_back_ = 0;
     unsigned int cloud_front_ = 0;
+    AlphaSummary cloud_back_alpha_;
+    AlphaSummary cloud_front_alpha_;
 };
 
 } // namespace gl_compositor

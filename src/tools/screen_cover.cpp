@@ -1,0 +1,206 @@
+#include "tools/screen_cover.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gl_compositor {
+
+namespace {
+
+// The renderer interpolates texture coordinates in single precision: a pixel centre that falls
+// within this many texels of a texel edge may land on either side of it.
+constexpr double rounding_margin = 0.05;
+
+TexelSpan span(double t_first, double t_last, int size)
+{
+    const double a = std::min(t_first, t_last) * size;
+    const double b = std::max(t_first, t_last) * size;
+    return {static_cast<long>(std::floor(a - rounding_margin)), static_cast<long>(std::floor(b + rounding_margin))};
+}
+
+} // namespace
+
+void AlphaSummary::build(const plat::Surface& surface)
+{
+    w_ = surface.width();
+    h_ = surface.height();
+    bw_ = (w_ + block - 1) / block;
+    bh_ = (h_ + block - 1) / block;
+    const std::size_t cells = static_cast<std::size_t>(bw_ + 1) * static_cast<std::size_t>(bh_ + 1);
+    visible_.assign(cells, 0);
+    holes_.assign(cells, 0);
+    if (w_ == 0 || h_ == 0)
+        return;
+    const auto at = [this](int bx, int by) { return static_cast<std::size_t>(by + 1) * (bw_ + 1) + (bx + 1); };
+    if (!surface.has_alpha()) {
+        for (int by = 0; by < bh_; ++by)
+            for (int bx = 0; bx < bw_; ++bx)
+                visible_[at(bx, by)] = 1;
+    } else {
+        // Per block, the OR and the AND of its pixels, eight at a time as four 64-bit words; the alpha
+        // bytes are then read out of both: any visible texel, all texels opaque.
+        constexpr std::uint64_t alpha_bytes = 0xff000000ff000000ull;
+        std::vector<std::uint64_t> any(static_cast<std::size_t>(bw_), 0);
+        std::vector<std::uint64_t> all(static_cast<std::size_t>(bw_), ~std::uint64_t{0});
+        const int whole = w_ / block; // blocks of a full eight pixels
+        for (int y = 0; y < h_; ++y) {
+            const std::uint8_t* row = surface.row(y);
+            for (int bx = 0; bx < whole; ++bx) {
+                std::uint64_t w[4];
+                std::memcpy(w, row + static_cast<std::size_t>(bx) * block * 4, sizeof w);
+                any[static_cast<std::size_t>(bx)] |= w[0] | w[1] | w[2] | w[3];
+                all[static_cast<std::size_t>(bx)] &= w[0] & w[1] & w[2] & w[3];
+            }
+            for (int x = whole * block; x < w_; ++x) {
+                const std::uint64_t a = std::uint64_t{row[4 * x + 3]} << 24;
+                any[static_cast<std::size_t>(whole)] |= a;
+                all[static_cast<std::size_t>(whole)] &= a | ~(std::uint64_t{0xff} << 24);
+            }
+            if ((y + 1) % block == 0 || y + 1 == h_) {
+                const int by = y / block;
+                for (int bx = 0; bx < bw_; ++bx) {
+                    // A part block's pixels went into the low half alone; its high half stays all ones.
+                    visible_[at(bx, by)] = (any[static_cast<std::size_t>(bx)] & alpha_bytes) != 0;
+                    holes_[at(bx, by)] = (all[static_cast<std::size_t>(bx)] & alpha_bytes) != alpha_bytes;
+                }
+                std::fill(any.begin(), any.end(), 0);
+                std::fill(all.begin(), all.end(), ~std::uint64_t{0});
+            }
+        }
+    }
+    // Running sums along rows, then down the columns.
+    for (auto* table : {&visible_, &holes_}) {
+        auto& t = *table;
+        for (int by = 1; by <= bh_; ++by)
+            for (int bx = 1; bx <= bw_; ++bx) {
+                const std::size_t i = static_cast<std::size_t>(by) * (bw_ + 1) + bx;
+                t[i] += t[i - 1] + t[i - (bw_ + 1)] - t[i - (bw_ + 1) - 1];
+            }
+    }
+}
+
+std::uint32_t AlphaSummary::sum(const std::vector<std::uint32_t>& t, int bx0, int by0, int bx1, int by1) const
+{
+    const auto at = [this](int bx, int by) { return static_cast<std::size_t>(by) * (bw_ + 1) + bx; };
+    return t[at(bx1 + 1, by1 + 1)] - t[at(bx0, by1 + 1)] - t[at(bx1 + 1, by0)] + t[at(bx0, by0)];
+}
+
+Cover AlphaSummary::cover(int x0, int y0, int x1, int y1) const
+{
+    const int bx0 = x0 / block, by0 = y0 / block, bx1 = x1 / block, by1 = y1 / block;
+    if (sum(visible_, bx0, by0, bx1, by1) == 0)
+        return Cover::Empty;
+    if (sum(holes_, bx0, by0, bx1, by1) == 0)
+        return Cover::Opaque;
+    return Cover::Mixed;
+}
+
+TexelSpan columns_sampled(const QuadPlacement& q, int px0, int px1)
+{
+    const double left = -q.zoom * q.kx + q.ox;
+    const double width = 2 * q.zoom * q.kx;
+    const auto u = [&](int px) {
+        const double ndc = (px + 0.5) * 2 / q.screen_w - 1;
+        return q.x + (ndc - left) / width;
+    };
+    return span(u(px0), u(px1 - 1), q.texture_w);
+}
+
+TexelSpan rows_sampled(const QuadPlacement& q, int py0, int py1)
+{
+    const double top = q.zoom * q.ky + q.oy;
+    const double height = 2 * q.zoom * q.ky;
+    const auto v = [&](int py) {
+        const double ndc = 1 - (py + 0.5) * 2 / q.screen_h;
+        return q.y + (top - ndc) / height;
+    };
+    return span(v(py0), v(py1 - 1), q.texture_h);
+}
+
+TileGrid::TileGrid(int screen_w, int screen_h)
+    : w_(screen_w), h_(screen_h), cols_((screen_w + tile - 1) / tile), rows_((screen_h + tile - 1) / tile)
+{
+}
+
+plat::Rect TileGrid::tile_rect(int col, int row) const
+{
+    const int x = col * tile;
+    const int y = row * tile;
+    return {x, y, std::min(tile, w_ - x), std::min(tile, h_ - y)};
+}
+
+std::vector<plat::Rect> TileGrid::regions(const std::function<bool(int col, int row)>& wanted) const
+{
+    std::vector<plat::Rect> done;
+    std::vector<plat::Rect> open; // the runs of the row above, still growing downward
+    for (int row = 0; row < rows_; ++row) {
+        std::vector<plat::Rect> runs;
+        for (int col = 0; col < cols_;) {
+            if (!wanted(col, row)) {
+                ++col;
+                continue;
+            }
+            const int first = col;
+            while (col < cols_ && wanted(col, row))
+                ++col;
+            const plat::Rect a = tile_rect(first, row);
+            const plat::Rect b = tile_rect(col - 1, row);
+            runs.push_back({a.x, a.y, b.x + b.w - a.x, a.h});
+        }
+        std::vector<plat::Rect> next;
+        for (const auto& run : runs) {
+            auto same = std::find_if(open.begin(), open.end(), [&](const plat::Rect& r) { return r.x == run.x && r.w == run.w; });
+            if (same != open.end()) {
+                plat::Rect grown = *same;
+                grown.h += run.h;
+                open.erase(same);
+                next.push_back(grown);
+            } else {
+                next.push_back(run);
+            }
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+
+std::vector<Cover> tile_covers(const AlphaSummary& alpha, const QuadPlacement& q, const TileGrid& grid, bool repeat)
+{
+    std::vector<TexelSpan> cols(static_cast<std::size_t>(grid.columns()));
+    std::vector<TexelSpan> rows(static_cast<std::size_t>(grid.rows()));
+    for (int c = 0; c < grid.columns(); ++c) {
+        const plat::Rect r = grid.tile_rect(c, 0);
+        cols[static_cast<std::size_t>(c)] = columns_sampled(q, r.x, r.x + r.w);
+    }
+    for (int row = 0; row < grid.rows(); ++row) {
+        const plat::Rect r = grid.tile_rect(0, row);
+        rows[static_cast<std::size_t>(row)] = rows_sampled(q, r.y, r.y + r.h);
+    }
+    const auto clamp = [](TexelSpan s, int size) {
+        return TexelSpan{std::clamp<long>(s.first, 0, size - 1), std::clamp<long>(s.last, 0, size - 1)};
+    };
+    std::vector<Cover> out(static_cast<std::size_t>(grid.columns()) * static_cast<std::size_t>(grid.rows()), Cover::Mixed);
+    if (alpha.width() == 0 || alpha.height() == 0)
+        return out;
+    for (int row = 0; row < grid.rows(); ++row) {
+        TexelSpan ys = rows[static_cast<std::size_t>(row)];
+        const bool ys_inside = ys.inside(alpha.height());
+        if (!ys_inside && repeat)
+            continue;
+        ys = clamp(ys, alpha.height());
+        for (int c = 0; c < grid.columns(); ++c) {
+            TexelSpan xs = cols[static_cast<std::size_t>(c)];
+            if (!xs.inside(alpha.width()) && repeat)
+                continue;
+            xs = clamp(xs, alpha.width());
+            out[static_cast<std::size_t>(row) * grid.columns() + c] = alpha.cover(
+                static_cast<int>(xs.first), static_cast<int>(ys.first), static_cast<int>(xs.last), static_cast<int>(ys.last));
+        }
+    }
+    return out;
+}
+
+} // namespace gl_compositor

@@ -1,0 +1,100 @@
+// The planning that keeps the renderer from drawing pixels nobody sees: a picture's alpha by blocks,
+// and the tiles of the screen joined into scissor rectangles.
+#include "tools/screen_cover.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using gl_compositor::AlphaSummary;
+using gl_compositor::Cover;
+using gl_compositor::TileGrid;
+
+// 21 x 13: the last column of blocks and the last row are part blocks. Left half (x < 8) transparent,
+// x 8..15 opaque, the part block x 16..20 opaque but for one texel at (20, 12).
+plat::Surface patterned()
+{
+    plat::Surface s(21, 13, true);
+    s.fill({0, 0, 0, 0});
+    s.fill({200, 100, 50, 255}, plat::Rect(8, 0, 13, 13));
+    s.set_at(20, 12, {200, 100, 50, 254});
+    return s;
+}
+
+struct CoverCase {
+    const char* name;
+    int x0, y0, x1, y1;
+    Cover want;
+};
+
+class AlphaSummaryCovers : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(AlphaSummaryCovers, AnswersForTheBlocksItTouches)
+{
+    const CoverCase c = GetParam();
+    AlphaSummary summary;
+    summary.build(patterned());
+    EXPECT_EQ(summary.cover(c.x0, c.y0, c.x1, c.y1), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlphaSummaryCovers,
+    ::testing::Values(CoverCase{"transparent_blocks", 0, 0, 7, 12, Cover::Empty},
+                      CoverCase{"opaque_blocks", 8, 0, 15, 12, Cover::Opaque},
+                      CoverCase{"across_both", 3, 2, 12, 4, Cover::Mixed},
+                      CoverCase{"part_block_top_rows", 16, 0, 20, 7, Cover::Opaque},
+                      CoverCase{"part_block_with_the_one_translucent_texel", 16, 8, 20, 12, Cover::Mixed},
+                      CoverCase{"a_single_texel_sees_its_whole_block", 16, 8, 16, 8, Cover::Mixed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AlphaSummary, APictureWithoutAlphaIsOpaqueAndAnEmptyOneIsEmpty)
+{
+    AlphaSummary rgb;
+    rgb.build(plat::Surface(30, 9, false));
+    EXPECT_EQ(rgb.cover(0, 0, 29, 8), Cover::Opaque);
+    AlphaSummary clear;
+    clear.build(plat::Surface(30, 9, true));
+    EXPECT_EQ(clear.cover(0, 0, 29, 8), Cover::Empty);
+}
+
+// The rectangles cover exactly the wanted tiles, each once, whatever the pattern.
+TEST(TileGrid, RegionsCoverExactlyTheWantedTilesOnce)
+{
+    const TileGrid grid(1000, 610); // a part column and a part row at the edges
+    std::mt19937 chance(5);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<bool> wanted(static_cast<std::size_t>(grid.columns() * grid.rows()));
+        const int density = round % 5;
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            wanted[i] = static_cast<int>(chance() % 4) < density;
+        const auto at = [&](int c, int r) { return wanted[static_cast<std::size_t>(r * grid.columns() + c)]; };
+        const auto regions = grid.regions(at);
+        for (int r = 0; r < grid.rows(); ++r)
+            for (int c = 0; c < grid.columns(); ++c) {
+                const plat::Rect t = grid.tile_rect(c, r);
+                int covering = 0;
+                for (const auto& rect : regions) {
+                    const bool inside_x = t.x >= rect.x && t.x + t.w <= rect.x + rect.w;
+                    const bool inside_y = t.y >= rect.y && t.y + t.h <= rect.y + rect.h;
+                    const bool apart = t.x + t.w <= rect.x || t.x >= rect.x + rect.w || t.y + t.h <= rect.y ||
+                                       t.y >= rect.y + rect.h;
+                    ASSERT_TRUE((inside_x && inside_y) || apart) << "a rectangle cuts tile " << c << "," << r;
+                    covering += inside_x && inside_y;
+                }
+                ASSERT_EQ(covering, at(c, r) ? 1 : 0) << "tile " << c << "," << r << " in round " << round;
+            }
+    }
+}
+
+TEST(TileGrid, AWholeScreenIsOneRectangle)
+{
+    const TileGrid grid(1920, 1080);
+    const auto regions = grid.regions([](int, int) { return true; });
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0], plat::Rect(0, 0, 1920, 1080));
+}
+
+} // namespace
