@@ -459,10 +459,14 @@ int main(int argc, char** argv)
     if (argc > 2 && std::string(argv[2]) == "menu-tree") {
         ScreenSize::resolution = vellum::Vector2(1920, 1080);
         Camera::create(PATH);
-        const auto t0 = std::chrono::steady_clock::now();
-        menu_main::setup_manager();
-        std::printf("menu tree build, first in the process: %.1f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        // The first build is the one at start-up; later ones are each return to the menus.
+        for (const char* which : {"first in the process", "again", "again"}) {
+            menu_main::game.reset();
+            const auto t0 = std::chrono::steady_clock::now();
+            menu_main::setup_manager();
+            std::printf("menu tree build, %s: %.1f ms\n", which,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
         return 0;
     }
     // `... frames` plays the real program through a fixed script and reports its swap intervals.

@@ -194,8 +194,35 @@ void real_frames(const std::string& root)
         x.key_up(XK_e);
         std::this_thread::sleep_for(4s);
     });
+    // Side 1 walks into the sea, again and again, until it has no one left: every character walks
+    // left and its turn is ended; a character waiting to be dropped again is dropped.
+    const auto shows = [&](const std::string& scene) {
+        const auto log = read_log(log_path);
+        return !log.empty() && log.back().scene == scene;
+    };
+    phase("match, played to its end", [&] {
+        const auto give_up = std::chrono::steady_clock::now() + 5min;
+        while (!shows("end") && std::chrono::steady_clock::now() < give_up) {
+            x.key_down(XK_q);
+            std::this_thread::sleep_for(5s);
+            x.key_up(XK_q);
+            std::this_thread::sleep_for(500ms);
+            x.tap(XK_e, 300ms);
+            std::this_thread::sleep_for(2500ms);
+            x.tap(XK_Return);
+            std::this_thread::sleep_for(2500ms);
+        }
+    });
+    std::this_thread::sleep_for(1s);
+    phase("end screen", wait(5s));
+    x.click(384, 940); // the menu button
+    phase("main menu, from the end screen", wait(4s));
+    x.tap(XK_e);
+    std::this_thread::sleep_for(500ms);
+    x.tap(XK_e);
+    std::this_thread::sleep_for(5s);
     x.tap(XK_Escape, 700ms);
-    phase("back to the main menu", wait(4s));
+    phase("main menu, from a match left with the pause key", wait(4s));
 
     kill(game, SIGTERM);
     waitpid(game, nullptr, 0);

@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -32,15 +34,33 @@ std::shared_ptr<Font> Font::open(const std::filesystem::path& path, int size)
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     ensure_ttf();
-    TTF_Font* raw = TTF_OpenFont(path.c_str(), size);
+    // The file is read once and every size reads its glyphs from memory: through a file, each glyph
+    // costs the font library a seek and a read, and text fitting loads hundreds of them.
+    static std::map<std::string, std::shared_ptr<const std::vector<char>>> files;
+    auto& bytes = files[path.string()];
+    if (!bytes) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            data.clear();
+        if (data.empty()) {
+            files.erase(path.string());
+            throw FileNotFound("Cannot open font " + path.string() + ": cannot read the file");
+        }
+        bytes = std::make_shared<const std::vector<char>>(std::move(data));
+    }
+    TTF_Font* raw = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, size);
     if (!raw)
         throw FileNotFound("Cannot open font " + path.string() + ": " + TTF_GetError());
-    std::shared_ptr<Font> font(new Font(path, size, raw));
+    std::shared_ptr<Font> font(new Font(path, size, raw, bytes));
     cache.emplace(std::move(key), font);
     return font;
 }
 
-Font::Font(std::filesystem::path path, int size, TTF_Font* font) : path_(std::move(path)), size_(size), font_(font) {}
+Font::Font(std::filesystem::path path, int size, TTF_Font* font, std::shared_ptr<const std::vector<char>> bytes)
+    : path_(std::move(path)), size_(size), font_(font), bytes_(std::move(bytes))
+{
+}
 
 Font::~Font()
 {
@@ -55,10 +75,14 @@ Point Font::size(const std::string& text) const
 {
     if (text.empty())
         return {0, height()};
+    const std::lock_guard<std::mutex> guard(sizes_lock_);
+    if (auto it = sizes_.find(text); it != sizes_.end())
+        return it->second;
     int w = 0;
     int h = 0;
     if (TTF_SizeUTF8(font_, text.c_str(), &w, &h) != 0)
         throw std::runtime_error(std::string("Cannot measure text: ") + TTF_GetError());
+    sizes_.emplace(text, Point{w, h});
     return {w, h};
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // A TrueType font at one point size: measuring and anti-aliased rendering of UTF-8 text.
 // Fonts are opened through a cache keyed by file and size, because text fitting tries many sizes
-// and opening a font reads its file; the cache lives until the program ends.
+// and opening a font reads its file; the cache lives until the program ends, and so do the sizes
+// each font has measured.
 #include "platform/Color.hpp"
 #include "platform/Rect.hpp"
 #include "platform/Surface.hpp"
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;
@@ -34,11 +38,15 @@ public:
     Surface render(const std::string& text, Color color) const;
 
 private:
-    Font(std::filesystem::path path, int size, TTF_Font* font);
+    Font(std::filesystem::path path, int size, TTF_Font* font, std::shared_ptr<const std::vector<char>> bytes);
 
     std::filesystem::path path_;
     int size_;
     TTF_Font* font_;
+    std::shared_ptr<const std::vector<char>> bytes_; // the file, which the font reads its glyphs from
+    // Text fitting measures the same texts at the same sizes every time a menu is built.
+    mutable std::mutex sizes_lock_;
+    mutable std::unordered_map<std::string, Point> sizes_;
 };
 
 // The font used when a widget names none (the platform's default font): a plain bold sans.

@@ -1,5 +1,7 @@
 #include "platform/Surface.hpp"
 
+#include "platform/PictureCache.hpp"
+
 #include "platform/Errors.hpp"
 
 #include <SDL2/SDL.h>
@@ -137,10 +139,7 @@ Surface& Surface::operator=(Surface&& other) noexcept
 
 Surface Surface::load(const std::filesystem::path& path, bool alpha)
 {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded)
-        throw FileNotFound("Cannot load picture " + path.string() + ": " + IMG_GetError());
-    return Surface(loaded, alpha);
+    return PictureCache::load(path, alpha);
 }
 
 void Surface::assign_pixels(const Surface& src)

@@ -5,6 +5,7 @@
 #include "game_manager/Partie.hpp"
 #include "menu_main/menu_main.hpp"
 #include "platform/Errors.hpp"
+#include "platform/PictureCache.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
@@ -85,6 +86,14 @@ void Game::run()
     if (window)
         SDL_GL_SwapWindow(window);
     first.wait(); // a failure of the builder (a missing picture) is raised here
+    // The match background is uploaded now, while no scene waits for it, and the match's largest
+    // pictures are decoded on the other core while the player is in the menus.
+    if (Camera::_bg)
+        Camera::_bg->prepare();
+    const auto environment = PATH / "assets" / "environnement";
+    preloader = std::make_unique<plat::Preloader>(std::vector<std::filesystem::path>{
+        environment / "map.png", environment / "water_idle.png", environment / "water_agitated.png",
+        environment / "cave.png"});
     Camera::maximise = false;
     while (running)
         frame();

@@ -180,6 +180,9 @@ void config()
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glEnable(GL_BLEND);
+    // The texel as it is: modulating by the default white colour gives the same bytes, and the
+    // renderer then has one multiply less per pixel.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
 void warm_up()
@@ -384,6 +387,21 @@ void background::upload()
     cloud_front_ = returnSurfaceToTexture(front, true);
     cloud_back_alpha_.build(back);
     cloud_front_alpha_.build(front);
+}
+
+void background::prepare()
+{
+    if (frames_.empty())
+        upload();
+    // One pixel of each kind of layer, in a corner of the back buffer that the next frame clears.
+    const std::vector<plat::Rect> corner{plat::Rect(0, 0, 1, 1)};
+    const auto draw = [] { draw_quad(0, 0, 1, {1, 1}, 0, 0); };
+    glBindTexture(GL_TEXTURE_2D, frames_.front());
+    draw_in(corner, false, draw);
+    glBindTexture(GL_TEXTURE_2D, cloud_back_);
+    draw_in(corner, true, draw);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFinish();
 }
 
 double background::back_pan(std::uint32_t t) { return std::fmod(t / 40000.0, 0.5) - 0.25; }

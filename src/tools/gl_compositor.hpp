@@ -117,6 +117,9 @@ class background {
 public:
     explicit background(std::filesystem::path root);
     BackgroundLayers next();
+    // Uploads the layers now, rather than in the first match frame, and draws each once out of
+    // sight so the renderer has its code for them ready.
+    void prepare();
     bool uploaded() const { return !frames_.empty(); }
 
     // The layer values at time t (ms since start-up), given the uploaded textures.

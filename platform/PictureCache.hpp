@@ -1,0 +1,49 @@
+#pragma once
+// Decoded pictures kept for the next load of the same file. Every scene is rebuilt from its files
+// when it is entered, and decoding the PNGs was most of the time a scene switch took; a picture is
+// decoded again only when its file changed (size or modification time) or when it did not fit in
+// the cache's budget. Loads get their own copy, so nothing a scene draws reaches the cache.
+// Thread-safe: the first menu is built on a thread of its own, and the preloader decodes on one.
+#include "platform/Surface.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+typedef struct SDL_Thread SDL_Thread;
+
+namespace plat {
+
+class PictureCache {
+public:
+    // What the cache may hold at most, in decoded bytes.
+    static constexpr std::size_t budget_bytes = 48u << 20;
+
+    // The picture of the file, from the cache when its file is unchanged. Throws FileNotFound naming
+    // the file when it cannot be read.
+    static Surface load(const std::filesystem::path& path, bool alpha);
+    // Bytes held now.
+    static std::size_t held_bytes();
+    static void clear();
+};
+
+// Decodes a list of pictures into the cache on a thread of its own, so a scene that loads them
+// later finds them decoded; a file that cannot be read is left for its real load to report.
+// The thread is waited for when the preloader is destroyed.
+class Preloader {
+public:
+    explicit Preloader(std::vector<std::filesystem::path> paths);
+    ~Preloader();
+    Preloader(const Preloader&) = delete;
+    Preloader& operator=(const Preloader&) = delete;
+
+    void wait();
+
+private:
+    static int run(void* self);
+
+    std::vector<std::filesystem::path> paths_;
+    SDL_Thread* thread_ = nullptr;
+};
+
+} // namespace plat
