@@ -25,6 +25,7 @@
 #include "vellum/textZone.hpp"
 #include "platform/Font.hpp"
 #include "real_frames.hpp"
+#include "start_game.hpp"
 #include "x_player.hpp"
 
 #include <SDL2/SDL.h>
@@ -341,18 +342,8 @@ void startup_to_first_menu_frame(const std::string& root)
     for (int run = 0; run < 5; ++run) {
         while (play_button_shown()) // the previous run's picture must be gone first
             usleep(10000);
-        std::fflush(stdout); // the child must not write this process's pending output again
         const auto t0 = std::chrono::steady_clock::now();
-        const pid_t game = fork();
-        if (game == 0) {
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("SDL_VIDEODRIVER");
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(126);
-            const std::string exe = root + "/gullstrike";
-            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t game = start_game(root);
         while (!play_button_shown() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30))
             usleep(2000);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -391,17 +382,7 @@ void memory_over_ten_matches(const std::string& root)
     }
     using namespace std::chrono_literals;
     e2e::XPlayer x;
-    std::fflush(stdout);
-    const pid_t game = fork();
-    if (game == 0) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("SDL_VIDEODRIVER");
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        const std::string exe = root + "/gullstrike";
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t game = start_game(root);
     // The main menu is there once its play button shows and the picture holds still.
     const int bx = 760, by = 380, bw = 400, bh = 110;
     auto wait_menu = [&](const e2e::Screenshot* like) {

@@ -1,5 +1,7 @@
 #include "real_frames.hpp"
 
+#include "start_game.hpp"
+
 #include "x_player.hpp"
 
 #include <X11/keysym.h>
@@ -121,18 +123,7 @@ void real_frames(const std::string& root)
     }
     const auto log_path = std::filesystem::temp_directory_path() / ("gullstrike-frames-" + std::to_string(getpid()));
     e2e::XPlayer x;
-    std::fflush(stdout);
-    const pid_t game = fork();
-    if (game == 0) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("GULL_FRAME_LOG", log_path.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        const std::string exe = root + "/gullstrike";
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t game = start_game(root, "GULL_FRAME_LOG", log_path.string());
     // The first menu is up once the log names it and a second has passed.
     const auto t0 = std::chrono::steady_clock::now();
     while (read_log(log_path).empty() && std::chrono::steady_clock::now() - t0 < 60s)
