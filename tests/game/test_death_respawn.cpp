@@ -52,7 +52,8 @@ TEST_F(DeathScene, TheKrakenRisesAsTallAsTheSeaIsDeepAndAtLeast99Pixels)
         frame();
         const auto k = krakens();
         ASSERT_EQ(k.size(), 1u) << c.depth;
-        EXPECT_EQ(k[0]->image().size(), (plat::Point{c.w, c.tall})) << c.depth;
+        const plat::Point size = k[0]->image().size();
+        EXPECT_EQ((std::vector<int>{size.x, size.y}), (std::vector<int>{c.w, c.tall})) << c.depth;
         EXPECT_EQ(k[0]->rect.y, h - c.tall) << "its bottom on the map's bottom edge, sea " << c.depth;
         match().timeline.purge();
     }
@@ -86,7 +87,7 @@ TEST_F(DeathScene, TheKrakenBubblesInFramesWhoseTickIsAMultipleOf50)
     const struct {
         std::uint32_t tick;
         int bubbles;
-    } cases[] = {{60010, 0}, {60049, 0}, {60050, 1}, {60051, 0}, {60100, 1}, {60150, 1}};
+    } cases[] = {{60010, 0}, {60025, 0}, {60049, 0}, {60050, 1}, {60051, 0}, {60075, 0}, {60100, 1}, {60150, 1}};
     for (const auto& c : cases) {
         const int before = bubbles();
         clock.set(c.tick);
