@@ -101,8 +101,10 @@ TEST_F(GameE2E, TheCreditsHeadingOpensTheReadmeThatComesWithTheGame)
     std::this_thread::sleep_for(700ms);
     x.click(1574, 918); // Credits
     std::this_thread::sleep_for(300ms);
-    x.click(960, 410);  // the project's own entry on the game code: no link
-    x.click(960, 270);  // "This game was produced by:", before the list starts to rise
+    x.click(960, 388); // the lettering of the project's own entry on the game code: no link
+    // The game reads the pointer when it handles a release: the next click waits for this one.
+    std::this_thread::sleep_for(300ms);
+    x.click(960, 223); // that of "This game was produced by:", before the list starts to rise
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (game->opened().empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(50ms);

@@ -120,6 +120,18 @@ protected:
                     n += map.mask.get_at(i, j);
         return n;
     }
+    // A chainsaw-sized impact, 35 pixels round with 3 % damage.
+    static void post_impact(double x, double y, bool player_cancel)
+    {
+        auto impact = std::make_unique<ImpactEvent>();
+        impact->x = x;
+        impact->y = y;
+        impact->radius = 35;
+        impact->damage = 3;
+        impact->multiplicator_repulsion = 0.25;
+        impact->player_cancel = player_cancel;
+        plat::post_event(IMPACT, std::move(impact));
+    }
     // A key pressed and released, as the player's first press of a turn.
     static void tap_key(SDL_Keycode sym)
     {

@@ -112,9 +112,18 @@ TEST_F(Match, SideOneEmptyEndsAtOnceSideTwoEmptyWaitsForTheTransition)
     EXPECT_EQ(ended->result->second, "perso_2");
 }
 
-TEST_F(Match, SideOneEmptyEndsTheMatchInTheSameFrame)
+// Side 1 losing its last character ends the match in that frame, during a turn as during a
+// transition.
+class SideOneEmpty : public Match, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SideOneEmpty, EndsTheMatchInTheSameFrame)
 {
     frame();
+    if (GetParam()) {
+        plat::post_event(ENDTURN);
+        frame();
+        ASSERT_TRUE(current_is(typeid(TurnTransition)));
+    }
     player("j1.1")->kill();
     player("j1.2")->kill();
     frame();
@@ -122,6 +131,9 @@ TEST_F(Match, SideOneEmptyEndsTheMatchInTheSameFrame)
     EXPECT_EQ(ended->result->first, "perso_2");
     EXPECT_EQ(ended->result->second, "perso_1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Phases, SideOneEmpty, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DuringATransition" : "DuringATurn"; });
 
 TEST_F(Match, BothSidesEmptyInOneFrameGoBackToTheMenu)
 {
@@ -142,13 +154,7 @@ TEST_F(Match, AChainsawImpactNearAWaitingCharacterCarvesNothingAProjectileOneDoe
     const auto c = waiting->rect.center();
     for (const bool chainsaw : {true, false}) {
         const long long solid = match().map->mask.count();
-        auto impact = std::make_unique<ImpactEvent>();
-        impact->x = c.x;
-        impact->y = waiting->rect.bottom() + 5;
-        impact->radius = 35;
-        impact->damage = 3;
-        impact->player_cancel = chainsaw;
-        plat::post_event(IMPACT, std::move(impact));
+        post_impact(c.x, waiting->rect.bottom() + 5, chainsaw);
         frame();
         if (chainsaw)
             EXPECT_EQ(match().map->mask.count(), solid);
@@ -283,17 +289,6 @@ protected:
             last = now;
         }
     }
-    void post_impact(double x, double y, bool player_cancel)
-    {
-        auto impact = std::make_unique<ImpactEvent>();
-        impact->x = x;
-        impact->y = y;
-        impact->radius = 35;
-        impact->damage = 3;
-        impact->multiplicator_repulsion = 0.25;
-        impact->player_cancel = player_cancel;
-        plat::post_event(IMPACT, std::move(impact));
-    }
     // The first turn ends on the end-turn event: the transition takes its first step in that frame.
     void end_first_turn()
     {
@@ -365,20 +360,6 @@ TEST_F(StillMatch, ATransitionWaitsForTheKrakenThenEndsAtItsThirdStillStep)
     }
     still_current.push_back(current_is(typeid(TurnTransition)));
     EXPECT_EQ(still_current, (std::vector<bool>{true, true, true, false}));
-}
-
-TEST_F(StillMatch, SideOneLosingItsLastCharacterDuringATransitionEndsTheMatchInThatFrame)
-{
-    settle();
-    end_first_turn();
-    for (const char* name : {"j1.1", "j1.2"}) {
-        player(name)->life = 0;
-        post_death(player(name));
-    }
-    frame();
-    ASSERT_TRUE(ended && ended->result);
-    EXPECT_EQ(ended->result->first, "perso_2");
-    EXPECT_EQ(ended->result->second, "perso_1");
 }
 
 TEST_F(Match, OnlyAKeyPressOfTheActiveCharacterStartsItsTurnsClock)
