@@ -1,6 +1,7 @@
 // The program's entry: the two workers, the window, then the main loop until the exit request.
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
+#include "game_effect/UI.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Log.hpp"
 #include "tools/MixeurAudio.hpp"
@@ -103,6 +104,7 @@ int main(int, char**)
         Display display;
         Camera::install_mouse();
         gl_compositor::init();
+        load_hud_sheets();
 
         Game game;
         game.window = display.window;

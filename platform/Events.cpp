@@ -67,8 +67,11 @@ bool post_event(Uint32 type, std::unique_ptr<EventPayload> payload)
 std::optional<Event> poll_event()
 {
     SDL_Event e;
-    if (!SDL_PollEvent(&e))
-        return std::nullopt;
+    do {
+        if (!SDL_PollEvent(&e))
+            return std::nullopt;
+        // A desktop repeats a held key; the game counts a held key as one press.
+    } while (e.type == SDL_KEYDOWN && e.key.repeat != 0);
     auto payload = take_payload(e);
     return Event(e, std::move(payload));
 }

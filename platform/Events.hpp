@@ -37,7 +37,8 @@ private:
 // Returns false, releasing the payload, when SDL refuses it (queue full, events not initialised).
 bool post_event(Uint32 type, std::unique_ptr<EventPayload> payload = nullptr);
 
-// The next event, or nothing when the queue is empty.
+// The next event, or nothing when the queue is empty. Key-downs that the desktop repeats while a key
+// is held are dropped here: for every menu and the match a held key is one press.
 std::optional<Event> poll_event();
 // Every event queued now, in order.
 std::vector<Event> drain_events();

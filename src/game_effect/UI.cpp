@@ -16,6 +16,12 @@ sprite_sheet& HEARTS()
     return *sheet;
 }
 
+void load_hud_sheets()
+{
+    HEARTS();
+    SP();
+}
+
 digit::digit(const std::string& nb, double size)
 {
     set_image(SP()[nb].scaled(10 * size, 11 * size));

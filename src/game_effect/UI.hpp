@@ -10,6 +10,10 @@ class sprite_sheet;
 // The hearts sheet, loaded once: frame 0 the full heart (a life left), frame 1 the empty one.
 sprite_sheet& HEARTS();
 
+// Loads the HUD's sheets, the hearts and the digits (which the damage digits share). The program
+// calls it at start-up, so a missing sheet stops it there, naming the file, not at the first turn.
+void load_hud_sheets();
+
 // One digit (0 to 9) or "%" of the digits sheet, scaled by `size`.
 class digit final : public plat::Sprite {
 public:

@@ -87,7 +87,7 @@ void Partie::handle(const plat::Event& event, Game& game)
                 timeline.add_action(std::make_unique<Death>(death->player), true);
                 timeline.add_next(std::make_unique<Respawn>(death->player), 1);
             } else {
-                death->player->kill(); // out of the match for good
+                death->player->leave(); // out of the match for good
             }
         }
         show_score();

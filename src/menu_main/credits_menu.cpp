@@ -8,7 +8,10 @@
 
 #include <SDL2/SDL_misc.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <optional>
 
 using vellum::Button;
@@ -18,18 +21,112 @@ using vellum::Vector2;
 
 namespace menu_main {
 
+#ifndef GULL_HOME_PAGE
+#error "GULL_HOME_PAGE must be defined by the build (see src/CMakeLists.txt)"
+#endif
+
 std::function<void(const std::string& url)> open_url = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+
+std::string home_page()
+{
+    if (*GULL_HOME_PAGE)
+        return GULL_HOME_PAGE;
+    // A file link: every byte of the path but the plain ones is escaped, as a URL wants it.
+    std::string url = "file://";
+    for (const unsigned char c : (PATH / "README.md").string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    return url;
+}
 
 namespace {
 
-// A line of the credits: a text zone that remembers where each scroll cycle starts it, and the web
-// page it opens, if any.
+// The plate behind each entry, in the palette's parchment with a rim of its sand-brown, so black and
+// brown lettering read over the night sky and the dark sea alike.
+constexpr plat::Color plate_colour{234, 212, 170, 235};
+constexpr plat::Color rim_colour{184, 111, 80, 235};
+constexpr int plate_pad_x = 18;
+constexpr int plate_pad_y = 6;
+constexpr int plate_corner = 10;
+constexpr int rim_width = 3;
+
+// A filled rectangle with rounded corners; pixels are replaced, not blended.
+void fill_rounded(plat::Surface& out, plat::Rect r, int corner, plat::Color colour)
+{
+    corner = std::min({corner, r.w / 2, r.h / 2});
+    out.fill(colour, plat::Rect(r.x + corner, r.y, r.w - 2 * corner, r.h));
+    out.fill(colour, plat::Rect(r.x, r.y + corner, r.w, r.h - 2 * corner));
+    for (const int cx : {r.x + corner, r.x + r.w - corner - 1})
+        for (const int cy : {r.y + corner, r.y + r.h - corner - 1})
+            out.fill_disc(cx, cy, corner, colour);
+}
+
+// A plate with the lettering's margin, and where it goes relative to the lettering's picture. The
+// box of a text zone is often far larger than its text, and a line may fill its width: the plate
+// follows the text, not the box.
+struct Plate {
+    plat::Surface picture;
+    plat::Point at;
+};
+
+Plate plate_for(const plat::Surface& lettering)
+{
+    int left = lettering.width(), top = lettering.height(), right = -1, bottom = -1;
+    for (int y = 0; y < lettering.height(); ++y) {
+        const std::uint8_t* row = lettering.row(y);
+        for (int x = 0; x < lettering.width(); ++x)
+            if (row[4 * x + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0)
+        return {plat::Surface(1, 1, true), {0, 0}}; // nothing written, nothing to hold
+    const int w = right - left + 1 + 2 * plate_pad_x;
+    const int h = bottom - top + 1 + 2 * plate_pad_y;
+    Plate plate{plat::Surface(w, h, true), {left - plate_pad_x, top - plate_pad_y}};
+    fill_rounded(plate.picture, plat::Rect(0, 0, w, h), plate_corner, rim_colour);
+    fill_rounded(plate.picture, plat::Rect(rim_width, rim_width, w - 2 * rim_width, h - 2 * rim_width),
+                 plate_corner - rim_width, plate_colour);
+    return plate;
+}
+
+// A line of the credits: a text zone shown on a light plate that remembers where each scroll cycle
+// starts it, and the page it opens, if any.
 class CreditEntry final : public vellum::textZone {
 public:
     using textZone::textZone;
 
+    void draw(plat::Surface& surface) override
+    {
+        const plat::Rect area = plate_area();
+        surface.blit(plate_->picture, area.x, area.y);
+        surface.blit(image(), rect.x, rect.y);
+    }
+
+    // Where the entry shows, in menu pixels: its plate. A click opens the link only there, as a
+    // heading's box reaches down over the entry below it.
+    plat::Rect plate_area()
+    {
+        if (!plate_)
+            plate_ = plate_for(image());
+        return plat::Rect(rect.x + plate_->at.x, rect.y + plate_->at.y, plate_->picture.width(),
+                          plate_->picture.height());
+    }
+
     Vector2 base_position{0.5, 0.0};
     std::optional<std::string> link;
+
+private:
+    std::optional<Plate> plate_;
 };
 
 // The go-back button of the credits; it also drives the scroll, and holds its wait counter.
@@ -42,8 +139,11 @@ public:
 
 enum class Role { heading, people, source };
 
+// Stands for the project's home page among the links.
+constexpr const char* home_link = "home page";
+
 // One entry of the list: its role fixes its box and colour; base_y is the fraction of the surface
-// height its centre starts at.
+// height its centre starts at; link is the page it opens, home_link or none.
 struct Credit {
     const char* name;
     Role role;
@@ -57,13 +157,11 @@ struct Credit {
 const std::array<Credit, 25>& credits()
 {
     static const std::array<Credit, 25> list{{
-        {"producers", Role::heading, 0.25, "This game was produced by:", nullptr},
+        {"producers", Role::heading, 0.25, "This game was produced by:", home_link},
         {"project", Role::people, 0.31, "The Gullstrike project", nullptr},
-        {"code", Role::people, 0.38, "Game code in C++20 by the project, on SDL by Sam Lantinga",
-         "https://www.libsdl.org/"},
+        {"code", Role::people, 0.38, "Game code in C++20 by the project, on SDL by Sam Lantinga", nullptr},
         {"pictures", Role::people, 0.45,
-         "Pictures drawn in code by the project's own asset generator, with stb by Sean Barrett",
-         "https://github.com/nothings/stb"},
+         "Pictures drawn in code by the project's own asset generator, with stb by Sean Barrett", nullptr},
         {"composition", Role::people, 0.52,
          "Music composed in code by the generator, rendered with FluidSynth and a General MIDI soundfont", nullptr},
         {"synthesis", Role::people, 0.59, "Sound effects synthesised in code by the same generator", nullptr},
@@ -153,7 +251,7 @@ void build_credits(Menu& menu)
             entry->base_position = Vector2(0.5, credit.base_y);
             entry->set_position(entry->base_position);
             if (credit.link) {
-                entry->link = credit.link;
+                entry->link = credit.link == home_link ? home_page() : credit.link;
                 CreditEntry* self = entry.get();
                 self->Event(SDL_MOUSEBUTTONUP, [self, &menu, &m](const plat::Event& e) {
                     if (e.sdl().button.button != SDL_BUTTON_LEFT)
@@ -163,7 +261,7 @@ void build_credits(Menu& menu)
                     if (m.actual_menu() != &menu)
                         return;
                     const plat::Point at = vellum::mouse_position();
-                    if (self->rect.collidepoint(at.x, at.y) && self->check_layer())
+                    if (self->plate_area().collidepoint(at.x, at.y) && self->check_layer())
                         open_url(*self->link);
                 });
             }

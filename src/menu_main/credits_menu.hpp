@@ -10,4 +10,8 @@ namespace menu_main {
 // click, so replacing it takes effect at once, also in a tree already built.
 extern std::function<void(const std::string& url)> open_url;
 
+// The project's home page, which the credits' heading opens: the build's GULL_HOME_PAGE, or while
+// there is none, the README that comes with the game, as a file link.
+std::string home_page();
+
 } // namespace menu_main

@@ -241,6 +241,13 @@ void Player::post_death()
     visible = false;
 }
 
+void Player::leave()
+{
+    // A loop started in its last turn (the chainsaw's idle, the launcher's charge) would play on.
+    weapon_manager->silence();
+    kill();
+}
+
 void Player::respawn()
 {
     inertia = {};

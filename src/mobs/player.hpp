@@ -22,6 +22,9 @@ public:
     void handle(const plat::Event& event, Game& game) override;
     std::optional<Vec2> update(Game& game) override;
     void respawn();
+    // Out of the match for good: removed from every group, its weapons silenced. The rotation and
+    // queued events may still name it, but no frame of the match updates it any more.
+    void leave();
     void load_team(const std::string& team);
 
     std::string name;

@@ -44,7 +44,8 @@ struct State {
     std::set<std::string> failed_music;
     Mix_Music* music = nullptr;
     Mix_Music* queued_music = nullptr;
-    bool queued_loops = true;
+    MixeurAudio::MusicPiece music_piece;
+    MixeurAudio::MusicPiece queued_piece;
     std::vector<std::unique_ptr<MusicChunk>> music_chunks;
     std::vector<LoopingEffect> loops;
     unsigned long next_loop_id = 1;
@@ -251,7 +252,11 @@ void MixeurAudio::close()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     playing_chunk.store(nullptr);
+    // Stop functions may outlive the device (a weapon dropped later): a loop of the next device
+    // never takes the number of one they still name.
+    const unsigned long next_loop_id = s.next_loop_id;
     s = State{};
+    s.next_loop_id = next_loop_id;
 }
 
 void MixeurAudio::load(const std::filesystem::path& root)
@@ -308,7 +313,7 @@ void MixeurAudio::set_musique(const std::filesystem::path& file, bool loops, boo
         if (s.queued_music)
             Mix_FreeMusic(s.queued_music);
         s.queued_music = music;
-        s.queued_loops = loops;
+        s.queued_piece = {file, loops};
         return;
     }
     if (s.queued_music) {
@@ -319,6 +324,7 @@ void MixeurAudio::set_musique(const std::filesystem::path& file, bool loops, boo
     if (s.music)
         Mix_FreeMusic(s.music);
     s.music = music;
+    s.music_piece = {file, loops};
     Mix_PlayMusic(music, loops ? -1 : 0);
 }
 
@@ -331,7 +337,8 @@ void MixeurAudio::pump()
         if (s.music)
             Mix_FreeMusic(s.music);
         s.music = std::exchange(s.queued_music, nullptr);
-        Mix_PlayMusic(s.music, s.queued_loops ? -1 : 0);
+        s.music_piece = s.queued_piece;
+        Mix_PlayMusic(s.music, s.music_piece.loops ? -1 : 0);
     }
     release_finished_chunks();
 }
@@ -445,6 +452,22 @@ void MixeurAudio::update_volume()
     Mix_Volume(music_channel, to_mixer_volume(volume_musique));
     for (const auto& loop : s.loops)
         Mix_Volume(loop.channel, to_mixer_volume(volume_effect));
+}
+
+std::optional<MixeurAudio::MusicPiece> MixeurAudio::music_playing()
+{
+    const State& s = state();
+    if (!s.open || !s.music || !Mix_PlayingMusic())
+        return std::nullopt;
+    return s.music_piece;
+}
+
+std::optional<MixeurAudio::MusicPiece> MixeurAudio::music_queued()
+{
+    const State& s = state();
+    if (!s.open || !s.queued_music)
+        return std::nullopt;
+    return s.queued_piece;
 }
 
 std::vector<int> MixeurAudio::looping_channels()

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,14 @@ public:
     static void pump();
 
     // What is playing, for tests and diagnostics.
+    struct MusicPiece {
+        std::filesystem::path file;
+        bool loops = false;
+        friend bool operator==(const MusicPiece&, const MusicPiece&) = default;
+    };
+    // The piece the music stream plays now, and the one queued to follow it, if any.
+    static std::optional<MusicPiece> music_playing();
+    static std::optional<MusicPiece> music_queued();
     static std::vector<int> looping_channels();
     static int channel_volume(int channel); // 0 to 128
     static int music_volume();              // 0 to 128

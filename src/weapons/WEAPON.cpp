@@ -239,6 +239,9 @@ Launcher::Launcher(const std::string& team)
     magazine_max = 1;
 }
 
+// A launcher dropped mid-charge takes its charging loop with it.
+Launcher::~Launcher() { silence(); }
+
 void Launcher::handle(const plat::Event& event, Player& owner, Game& game)
 {
     const ChargingEvent* charge = charging_for(event, this);
@@ -272,6 +275,11 @@ void Launcher::handle(const plat::Event& event, Player& owner, Game& game)
     magazine -= 1;
     if (magazine <= 0)
         post_endturn(&owner);
+    silence();
+}
+
+void Launcher::silence()
+{
     if (chargingsound) {
         chargingsound();
         chargingsound = nullptr;
@@ -326,6 +334,9 @@ Chainsaw::Chainsaw(const std::string& team)
     magazine_max = 15;
 }
 
+// A chainsaw dropped while idling takes its idle loop with it.
+Chainsaw::~Chainsaw() { stop_idle(); }
+
 void Chainsaw::fire(Player& owner, Game& game, double, double)
 {
     const bool right = owner.right_direction;
@@ -377,6 +388,8 @@ void Chainsaw::update(Vec2 pos, bool right, double aim, bool holder_lock)
 }
 
 void Chainsaw::clean() { stop_idle(); }
+
+void Chainsaw::silence() { stop_idle(); }
 
 void Chainsaw::stop_idle()
 {

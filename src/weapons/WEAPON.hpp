@@ -37,6 +37,9 @@ public:
     virtual void update(Vec2 pos, bool right, double angle, bool lock);
     // Put away: only the chainsaw stops its idle loop.
     virtual void clean() {}
+    // Stops every sound the weapon keeps looping: its holder has left the match, and no later frame
+    // of the holder's will come to stop it.
+    virtual void silence() {}
     virtual void drawUI() {}
 
     // The asset folder the pictures and the chainsaw's sounds come from.
@@ -102,12 +105,15 @@ public:
 class Launcher final : public WEAPON {
 public:
     explicit Launcher(const std::string& team);
+    ~Launcher() override;
 
     // Charges while the fire key stays down, and throws on release or at full charge.
     void handle(const plat::Event& event, Player& owner, Game& game) override;
     void fire(Player& owner, Game& game, double force = 0, double speed = 0) override;
     // One grenade, and the gauge back to its start.
     void reload() override;
+    // Stops the charging loop.
+    void silence() override;
     void update(Vec2 pos, bool right, double angle, bool lock) override;
     // The force bar with its slider at the charge reached.
     void drawUI() override;
@@ -127,12 +133,14 @@ public:
 class Chainsaw final : public WEAPON {
 public:
     explicit Chainsaw(const std::string& team);
+    ~Chainsaw() override;
 
     // One cut at the blade: an impact, sparks, and flames for the crews that have them.
     void fire(Player& owner, Game& game, double force = 0, double speed = 0) override;
     // Also runs the idle loop while its holder's turn lasts.
     void update(Vec2 pos, bool right, double angle, bool lock) override;
     void clean() override;
+    void silence() override;
     // The energy bar with its slider at the cuts left.
     void drawUI() override;
 

@@ -40,6 +40,12 @@ void inventory::reload()
         weapon->reload();
 }
 
+void inventory::silence()
+{
+    for (auto& weapon : weapon_list)
+        weapon->silence();
+}
+
 bool inventory::can_switch(const Player& owner) const
 {
     if (owner.lock || current_weapon->lock)

@@ -25,6 +25,8 @@ public:
     void update(Player& owner, Game& game);
     // Refills every weapon at the start of the holder's turn.
     void reload();
+    // Stops the sounds every weapon keeps looping, when the holder leaves the match.
+    void silence();
     // Whether the weapon in hand may be put away now.
     bool can_switch(const Player& owner) const;
 

@@ -58,6 +58,7 @@ GameRun::GameRun(const fs::path& runtime_dir, const fs::path& missing_asset)
                 fs::create_symlink(entry.path(), root_ / "assets" / relative);
         }
     }
+    fs::copy_file(fs::path(GULL_BUILD_DIR) / "README.md", root_ / "README.md");
     fs::create_directories(root_ / "data");
     fs::copy_file(fs::path(GULL_SOURCE_DIR) / "data/settings.json", root_ / "data/settings.json");
     fs::create_directories(root_ / "bin");
@@ -84,6 +85,16 @@ void GameRun::read_only_data()
     drop_file_privileges_ = true;
 }
 
+void GameRun::record_sound() { record_sound_ = true; }
+
+std::vector<std::int16_t> GameRun::sound() const
+{
+    const std::string bytes = read_all(root_ / "sound.raw");
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
 void GameRun::start()
 {
     const std::string path = (root_ / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
@@ -93,7 +104,9 @@ void GameRun::start()
     if (pid_ == 0) {
         ::setenv("PATH", path.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", record_sound_ ? "disk" : "dummy", 1);
+        if (record_sound_)
+            ::setenv("SDL_DISKAUDIOFILE", (root_ / "sound.raw").c_str(), 1);
         ::unsetenv("TMPDIR");
         const std::string out = (root_ / "stdout.txt").string();
         const std::string err = (root_ / "stderr.txt").string();

@@ -1,10 +1,12 @@
 #pragma once
 // The real game executable started in a temporary game root: its own copy of the program (the
-// root is the folder that holds it), the generated assets linked in, the shipped settings copied,
+// root is the folder that holds it), the generated assets linked in, the README and the shipped
+// settings copied,
 // a recording stand-in for xdg-open first on PATH, and its standard streams kept in files.
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +26,10 @@ public:
     // Before start: data/ loses its write permission, and the game runs without the privileges
     // that let root write there all the same, so saving the settings fails as for a player.
     void read_only_data();
+    // Before start: the game plays its sound into a file (SDL's disk driver) instead of on no device.
+    void record_sound();
+    // The sound played so far: interleaved 16-bit stereo at the mixer's 44.1 kHz, in real time.
+    std::vector<std::int16_t> sound() const;
 
     void start();
     pid_t pid() const { return pid_; }
@@ -55,6 +61,7 @@ private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     bool drop_file_privileges_ = false;
+    bool record_sound_ = false;
 };
 
 // True while a process exists and is not a zombie.

@@ -1,7 +1,5 @@
 // The real game under the test's X display, played with real key presses and clicks.
-#include "game_run.hpp"
-#include "presence_peer.hpp"
-#include "x_player.hpp"
+#include "game_e2e.hpp"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -21,64 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class GameE2E : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "gull-e2e-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        runtime = pattern;
-        peer = std::make_unique<e2e::PresencePeer>(runtime);
-        game = std::make_unique<e2e::GameRun>(runtime);
-        prepare(*game);
-        game->start();
-        ASSERT_TRUE(peer->wait_for("In menu", 60s)) << game->err();
-        // The first menu frame is on screen once the play button shows where it stands.
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (x.screenshot().at(960, 432) == e2e::Rgb{} && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(100ms);
-        std::this_thread::sleep_for(300ms);
-    }
-    // A fault to set up in the game root before the game starts.
-    virtual void prepare(e2e::GameRun&) {}
-
-    void TearDown() override
-    {
-        game.reset();
-        peer.reset();
-        fs::remove_all(runtime);
-    }
-
-    // The game ends on its own with "bye !", status 0 and no worker left behind.
-    // The game's children once they number two: a child that opened a link may still be on its way
-    // out, and a match restarts its music worker as it begins.
-    std::vector<pid_t> settled_workers()
-    {
-        auto workers = game->children();
-        for (int i = 0; i < 100 && workers.size() != 2; ++i) {
-            std::this_thread::sleep_for(50ms);
-            workers = game->children();
-        }
-        return workers;
-    }
-
-    void expect_clean_exit()
-    {
-        const auto workers = settled_workers();
-        EXPECT_EQ(workers.size(), 2u) << "the music and presence workers run";
-        const auto status = game->wait_exit(30s);
-        ASSERT_TRUE(status.has_value()) << "the game did not end";
-        EXPECT_EQ(*status, 0) << game->err();
-        EXPECT_NE(game->out().find("bye !\n"), std::string::npos) << game->out();
-        for (pid_t w : workers)
-            EXPECT_FALSE(e2e::process_alive(w)) << "worker " << w << " outlived the game";
-    }
-
-    fs::path runtime;
-    e2e::XPlayer x;
-    std::unique_ptr<e2e::PresencePeer> peer;
-    std::unique_ptr<e2e::GameRun> game;
-};
+using e2e::GameE2E;
 
 TEST_F(GameE2E, InteractTwiceStartsAMatchATurnIsPlayedAndPauseReturnsToTheMenu)
 {
@@ -154,17 +95,24 @@ TEST_F(GameE2E, MusicStepSevenAndJumpOnXAreSavedInTheSettingsFile)
     expect_clean_exit();
 }
 
-TEST_F(GameE2E, ACreditWithALinkOpensItInTheBrowser)
+TEST_F(GameE2E, TheCreditsHeadingOpensTheReadmeThatComesWithTheGame)
 {
     x.click(960, 745);  // Settings
     std::this_thread::sleep_for(700ms);
     x.click(1574, 918); // Credits
     std::this_thread::sleep_for(300ms);
-    x.click(960, 410);  // the game code's entry, before the list starts to rise
+    x.click(960, 388); // the lettering of the project's own entry on the game code: no link
+    // The game reads the pointer when it handles a release: the next click waits for this one.
+    std::this_thread::sleep_for(300ms);
+    x.click(960, 223); // that of "This game was produced by:", before the list starts to rise
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (game->opened().empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(game->opened(), "https://www.libsdl.org/\n");
+    std::this_thread::sleep_for(300ms);
+    // A build that names the project's home page opens that instead.
+    const std::string home = *GULL_HOME_PAGE ? GULL_HOME_PAGE : "file://" + (game->root() / "README.md").string();
+    EXPECT_EQ(game->opened(), home + "\n");
+    EXPECT_TRUE(fs::is_regular_file(game->root() / "README.md"));
     game->signal(SIGTERM);
     expect_clean_exit();
 }
@@ -267,23 +215,36 @@ TEST_F(GameReadOnlyData, EachRefusedSaveIsLoggedTheGamePlaysOnAndTheOldFileIsKep
     expect_clean_exit();
 }
 
-TEST(GameInstallation, AMissingPictureStopsTheGameNamingIt)
+struct MissingPicture {
+    const char* asset;  // under assets/
+    const char* prefix; // how the error begins before the file's path
+};
+
+class GameInstallation : public ::testing::TestWithParam<MissingPicture> {};
+
+// Every picture loads at start-up: the HUD's sheets too, not only when the first turn shows them.
+TEST_P(GameInstallation, AMissingPictureStopsTheGameAtStartUpNamingIt)
 {
+    const MissingPicture c = GetParam();
     std::string pattern = (fs::temp_directory_path() / "gull-e2e-run-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     {
-        e2e::GameRun game(pattern, "menu/principal/playbutton.png");
+        e2e::GameRun game(pattern, c.asset);
         game.start();
         const auto status = game.wait_exit(60s);
-        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(status.has_value()) << "the game started without " << c.asset;
         EXPECT_NE(*status, 0);
-        EXPECT_NE(game.err().find("File not found: " + (game.root() / "assets/menu/principal/playbutton.png").string()),
-                  std::string::npos)
+        EXPECT_NE(game.err().find(c.prefix + (game.root() / "assets" / c.asset).string()), std::string::npos)
             << game.err();
         EXPECT_EQ(game.out().find("bye !"), std::string::npos);
         EXPECT_TRUE(game.running_copies().empty()) << "a worker outlived the failed start";
     }
     fs::remove_all(pattern);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GameInstallation,
+                         ::testing::Values(MissingPicture{"menu/principal/playbutton.png", "File not found: "},
+                                           MissingPicture{"UI/hearts.png", "Cannot load picture "},
+                                           MissingPicture{"UI/numbers.png", "Cannot load picture "}));
 
 } // namespace

@@ -75,6 +75,13 @@ void XPlayer::click(int x, int y, unsigned int button)
     XFlush(display_);
 }
 
+bool XPlayer::repeats_held_keys()
+{
+    XKeyboardState state{};
+    XGetKeyboardControl(display_, &state);
+    return state.global_auto_repeat == AutoRepeatModeOn;
+}
+
 Screenshot XPlayer::screenshot()
 {
     const Window root = DefaultRootWindow(display_);

@@ -50,6 +50,8 @@ public:
     void click(int x, int y, unsigned int button = 1);
     void move(int x, int y);
     Screenshot screenshot();
+    // Whether the server repeats a key held down, as a desktop's does (Xvfb started without -r).
+    bool repeats_held_keys();
     // Asks the window of that process to close, as a window manager does (WM_DELETE_WINDOW).
     // False when the process has no window.
     bool close_window_of(pid_t pid);

@@ -105,4 +105,25 @@ TEST_F(ProjectileScene, LeavingTheWorldEndsAProjectileSilently)
     }
 }
 
+TEST_F(ProjectileScene, ARifleBulletSparesItsShooterUpToTwoTenthsOfASecond)
+{
+    auto shooter = add_player("j1.1", {700, 100}, "perso_1", true);
+    shooter->phatom = true; // held in the air, away from the ground
+    const auto centre = shooter->rect.center();
+    const struct {
+        std::uint32_t after; // ms since the shot: its time is after / 100
+        bool hits;
+    } cases[] = {{100, false}, {200, false}, {201, true}};
+    for (const auto& c : cases) {
+        const std::uint32_t launch = clock.now_ms();
+        // A slow bullet, still inside its shooter when its time comes.
+        auto b = add_bullet(game, {double(centre.x), double(centre.y)}, 1, 0, shooter.get());
+        clock.set(launch + c.after);
+        b->update(game);
+        EXPECT_EQ(!b->alive(), c.hits) << c.after;
+        b->kill();
+        plat::flush_events();
+    }
+}
+
 } // namespace

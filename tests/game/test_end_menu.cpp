@@ -4,6 +4,9 @@
 #include "menu_main/menu_main.hpp"
 
 #include "platform/Errors.hpp"
+#include "tools/MixeurAudio.hpp"
+
+#include <SDL2/SDL_mixer.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -166,6 +169,22 @@ TEST_F(EndScreen, ExitEndsTheProgramBeforeItsClickSound)
     click_on("exit");
     EXPECT_THROW(step(), plat::ExitRequest);
     EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(EndScreen, TheWinnersThemePlaysOnceThenTheMenuMusicLoopsAndNothingOfTheMatchSounds)
+{
+    // What a match leaves sounding: a looping effect and other music.
+    const auto stop_loop = MixeurAudio::play_until_Stop(PATH / "assets/sound/water_effect_loop.wav");
+    MixeurAudio::set_musique(PATH / "assets/music/Halloween LOOP.wav");
+    ASSERT_TRUE(MixeurAudio::is_open()) << "no audio device for the test";
+    ASSERT_GT(Mix_Playing(-1), 0);
+    show("perso_2", "perso_4");
+    using Piece = MixeurAudio::MusicPiece;
+    EXPECT_EQ(MixeurAudio::music_playing(), (Piece{PATH / "assets/music/theme_perso_2.mp3", false}));
+    EXPECT_EQ(MixeurAudio::music_queued(), (Piece{PATH / "assets/music/main-loop.wav", true}));
+    EXPECT_EQ(Mix_Playing(-1), 0) << "a sound of the match plays on";
+    stop_loop();
+    MixeurAudio::close();
 }
 
 } // namespace

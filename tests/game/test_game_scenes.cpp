@@ -1,6 +1,10 @@
+#include "end_menu/end_menu.hpp"
 #include "game_manager/Partie.hpp"
+#include "tools/MixeurAudio.hpp"
 #include "menu_fixture.hpp"
 #include "utils/presence.hpp"
+
+#include <SDL2/SDL_mixer.h>
 
 namespace {
 
@@ -56,6 +60,52 @@ TEST_F(GameScenes, TheEndScreenNamesTheWinnersTeam)
     game.start_end("perso_2", "perso_1");
     EXPECT_EQ(presence.details.get(), "team Crabby has won !");
     EXPECT_EQ(presence.time.get(), 0.0);
+}
+
+TEST_F(GameScenes, AMatchEndingStopsEverySoundAndShowsTheScreenItCallsFor)
+{
+    const struct {
+        const char* how;
+        bool result;
+    } cases[] = {{"the pause key", false}, {"side 1 out", true}};
+    for (const auto& c : cases) {
+        game.start_menu();
+        game.start_partie("perso_1", "perso_2");
+        const auto stop_loop = MixeurAudio::play_until_Stop(PATH / "assets/sound/water_effect_loop.wav");
+        ASSERT_TRUE(MixeurAudio::is_open()) << "no audio device for the test";
+        ASSERT_GT(Mix_Playing(-1), 0);
+        if (c.result) {
+            for (const auto& p : game.partie->players())
+                if (p->name.find("j1") != std::string::npos)
+                    p->kill();
+        } else {
+            keys.press(SDL_SCANCODE_ESCAPE);
+        }
+        game.step();
+        keys.release_all();
+        EXPECT_EQ(game.partie, nullptr) << c.how;
+        EXPECT_EQ(Mix_Playing(-1), 0) << c.how;
+        if (c.result) {
+            EXPECT_EQ(game.menu, end_menu::game) << c.how;
+            EXPECT_EQ(presence.details.get(), "team Crabby has won !");
+        } else {
+            EXPECT_EQ(game.menu, menu_main::game) << c.how;
+            EXPECT_EQ(game.menu->actual_menu()->name, "Principal");
+        }
+        stop_loop();
+    }
+    MixeurAudio::close();
+}
+
+TEST_F(GameScenes, NothingFallsInTheFirstFrameWhichHasNoFrameTime)
+{
+    game.start_menu();
+    game.start_partie("perso_1", "perso_2");
+    const auto first = game.partie->players().front(); // in the air over its checkpoint
+    ASSERT_FALSE(first->grounded);
+    game.step();
+    EXPECT_EQ(first->inertia.y, 0) << "the first frame's factor is not 0";
+    EXPECT_EQ(first->rect.y, 50);
 }
 
 } // namespace

@@ -141,6 +141,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, RefusedKey,
                                            Refusal{"pausealias", SDLK_ESCAPE, &Keyboard::pause.alias}, // its own main key
                                            Refusal{"jumpalias", SDLK_F1, &Keyboard::jump.alias})); // not bindable
 
+TEST_F(KeybindsScene, AHeldRefusedKeySoundsItsRefusalOnce)
+{
+    click_slot("jumpkey");
+    key(SDLK_e); // interact's main key, held: the desktop repeats it
+    for (int i = 0; i < 10; ++i)
+        key(SDLK_e, true);
+    frame();
+    EXPECT_TRUE(slot("jumpkey").active);
+    EXPECT_EQ(key_sounds, (std::vector<Sound>{{"button-key-fail.wav", 4}}));
+}
+
 TEST_F(KeybindsScene, ASecondClickUnbindsAndSaves)
 {
     click_slot("jumpkey");

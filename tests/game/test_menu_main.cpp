@@ -65,6 +65,22 @@ TEST_F(MainMenu, InteractTwiceStartsPerso1AgainstPerso2AndTheFirstPressIsSilent)
               (Teams{{"j1.1", "perso_1"}, {"j2.1", "perso_2"}, {"j1.2", "perso_1"}, {"j2.2", "perso_2"}}));
 }
 
+TEST_F(MainMenu, AHeldInteractKeyOpensTheTeamChoiceAndStartsNoMatch)
+{
+    build_recording();
+    key(SDLK_e);
+    frame();
+    // The desktop repeats the held key over the next frames.
+    for (int i = 0; i < 20; ++i) {
+        key(SDLK_e, true);
+        frame();
+    }
+    EXPECT_EQ(current().name, "Play");
+    EXPECT_FALSE(current().get_sprite("explosion")->isactive);
+    EXPECT_TRUE(current().get_sprite("playbutton")->isactive);
+    EXPECT_FALSE(frames_until_match(100));
+}
+
 TEST_F(MainMenu, ArrowsSkipTheOtherSidesTeamAndWrap)
 {
     build_recording();

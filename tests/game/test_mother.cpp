@@ -187,3 +187,98 @@ TEST(BodyMotion, PhantomAndInvisibleCharactersAreNoObstacle)
 }
 
 } // namespace
+
+namespace {
+
+// A 24 x 28 body at (100, 54) rising 4 pixels into a ceiling that ends at y = 50; walls beside it
+// decide which way it may slide.
+TEST(BodyCollision, UnderACeilingItSlidesSidewaysBy1Point2SubStepsOrStops)
+{
+    const struct {
+        const char* name;
+        bool wall_left, wall_right;
+        double dx;
+        bool stops;
+    } cases[] = {
+        {"open", false, false, -4.8, false},
+        {"wall on the left", true, false, 4.8, false},
+        {"walls on both sides", true, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        const terrain solid(300, 200, [&](int x, int y) {
+            return y < 50 || (c.wall_left && x < 98) || (c.wall_right && x >= 126);
+        });
+        MOB body({100, 54}, {24, 28});
+        body.inertia = {0, -4};
+        const Vec2 d = body.collide_reaction({0, -4}, 4, solid, 1.0);
+        EXPECT_NEAR(d.x, c.dx, 1e-9) << c.name;
+        EXPECT_NEAR(d.y, -4, 1e-9) << c.name;
+        EXPECT_EQ(body.inertia.y, c.stops ? 0 : -4) << c.name;
+        EXPECT_FALSE(body.grounded) << c.name;
+    }
+}
+
+// Dropped fast onto flat ground, a damaged body rebounds twice as hard upward as the damage alone
+// would give: the y of the bounce is doubled.
+TEST(BodyCollision, AFastLandingReboundsUpAtTwiceTheDamageTimesTheSubStep)
+{
+    const terrain floor(300, 200, [](int, int y) { return y >= 100; });
+    for (const double damage : {0.0, 0.5, 1.5}) {
+        MOB body({100, 70}, {24, 28}); // 2 pixels above the floor
+        body.life_multiplicator = damage;
+        body.actual_speed = 12; // faster than 10 pixels per frame
+        const Vec2 d = body.collide_reaction({0, 6}, 6, floor, 1.0);
+        EXPECT_EQ(d, Vec2{}) << "the sub-step into the floor is refused, damage " << damage;
+        EXPECT_NEAR(body.inertia.y, -2 * damage * 6, 1e-9) << damage;
+        EXPECT_NEAR(body.inertia.x, 0, 1e-9) << damage;
+    }
+}
+
+// Moving 3 pixels into a wall on its right, the body's middle band is stepped back out of it; a
+// vertical move then goes half a pixel further in its own direction.
+TEST(BodyCollision, TheSidePassStepsOutOfAWallAndNudgesTheVerticalMoveByHalfAPixel)
+{
+    const terrain wall(300, 200, [](int x, int) { return x >= 124; });
+    const struct {
+        Vec2 d;
+        double i;
+        Vec2 expected;
+    } cases[] = {
+        {{3, 4}, 5, {0, 4.5}},
+        {{3, -4}, 5, {0, -4.5}},
+        {{3, 0}, 3, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        MOB body({100, 50}, {24, 28}); // its right side against the wall
+        const Vec2 d = body.collide_reaction(c.d, c.i, wall, 1.0);
+        EXPECT_NEAR(d.x, c.expected.x, 1e-9) << c.d.x << "," << c.d.y;
+        EXPECT_NEAR(d.y, c.expected.y, 1e-9) << c.d.x << "," << c.d.y;
+    }
+}
+
+// A corner of rock 3 pixels deep in the body's top-right corner: the body is pushed out along the
+// normal, a unit at a time, until it is free, but never further than three sub-step lengths.
+TEST(BodyCollision, ThePushOutStopsWhereTheBodyIsFreeOrAtThreeSubSteps)
+{
+    const terrain corner(300, 200, [](int x, int y) { return x >= 121 && y < 59; });
+    const struct {
+        double i;
+        bool freed;
+    } cases[] = {{2, true}, {0.5, false}};
+    for (const auto& c : cases) {
+        MOB body({100, 50}, {24, 28});
+        ASSERT_TRUE(body.body_mask.collide({100, 50}, corner));
+        const Vec2 d = body.collide_reaction({0, 0}, c.i, corner, 1.0);
+        if (c.freed) {
+            // Three unit steps, down and to the left, away from the rock.
+            EXPECT_NEAR(d.lenght(), 3, 0.05) << c.i;
+            EXPECT_LT(d.x, -2.5) << c.i;
+            EXPECT_GT(d.y, 0.5) << c.i;
+            EXPECT_FALSE(body.body_mask.collide(Vec2{100, 50} + d, corner)) << c.i;
+        } else {
+            EXPECT_EQ(d, Vec2{}) << "still in the rock after 1.5 pixels: no move, i " << c.i;
+        }
+    }
+}
+
+} // namespace

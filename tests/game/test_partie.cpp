@@ -1,107 +1,6 @@
-#include "game/Camera.hpp"
-#include "game/Game.hpp"
-#include "game_effect/UI.hpp"
-#include "game_effect/particule.hpp"
-#include "game_manager/Partie.hpp"
-#include "map/object_map.hpp"
-#include "map/render_map.hpp"
-#include "tools/Keyboard.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
-#include "utils/presence.hpp"
-#include "weapons/manager.hpp"
-
-#include "platform/Events.hpp"
-#include "platform/Sources.hpp"
-
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "partie_fixture.hpp"
 
 namespace {
-
-// A whole match as the main loop runs it, with the clock, keys and chance in the test's hands.
-class Match : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        plat::flush_events();
-        saved_resolution = ScreenSize::resolution;
-        ScreenSize::resolution = vellum::Vector2(1920, 1080);
-        Camera::create(PATH);
-        plat::set_tick_source(&clock);
-        plat::set_key_state_source(&keys);
-        plat::rng().seed(3);
-        game.serialized = 1;
-        game.partie = std::make_unique<Partie>(&presence);
-        Partie& p = *game.partie;
-        p.add_player("j1.1", "perso_1");
-        p.add_player("j2.1", "perso_2", true);
-        p.add_player("j1.2", "perso_1", true);
-        p.add_player("j2.2", "perso_2", true);
-    }
-    void TearDown() override
-    {
-        game.partie.reset();
-        ScreenSize::resolution = saved_resolution;
-        plat::flush_events();
-        plat::set_tick_source(nullptr);
-        plat::set_key_state_source(nullptr);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
-
-    // One frame; the match's end, if it came, is kept.
-    void frame(std::uint32_t ms = 16)
-    {
-        try {
-            game.partie->Update(game);
-        } catch (const EndPartie& e) {
-            ended = e;
-        }
-        clock.advance(ms);
-    }
-    Partie& match() { return *game.partie; }
-    std::shared_ptr<Player> player(const std::string& name)
-    {
-        for (const auto& p : match().players())
-            if (p->name == name)
-                return p;
-        return nullptr;
-    }
-    void post_death(const std::shared_ptr<Player>& p)
-    {
-        auto death = std::make_unique<DeathEvent>();
-        death->player = p;
-        p->visible = false;
-        plat::post_event(DEATH, std::move(death));
-    }
-    bool current_is(const std::type_info& type) const
-    {
-        return game.partie->timeline.current_action_type() == std::optional<std::type_index>(type);
-    }
-    // Whether the HUD shows the given two-digit seconds count.
-    static bool hud_seconds(const std::string& two)
-    {
-        for (int k = 0; k < 2; ++k) {
-            digit expected(two.substr(static_cast<std::size_t>(k), 1), 2);
-            const int x = k == 0 ? 349 : 371;
-            for (int y = 0; y < expected.image().height(); ++y)
-                for (int dx = 0; dx < expected.image().width(); ++dx)
-                    if (Camera::_screen_UI.get_at(x + dx, 12 + y) != expected.image().get_at(dx, y))
-                        return false;
-        }
-        return true;
-    }
-
-    vellum::Vector2 saved_resolution;
-    plat::ManualTicks clock{50000};
-    plat::ManualKeyState keys;
-    Presence presence{"0"};
-    Game game;
-    std::optional<EndPartie> ended;
-};
 
 TEST_F(Match, TheFirstFrameStartsTheFirstTurnWhoseClockWaitsForAKey)
 {
@@ -213,9 +112,18 @@ TEST_F(Match, SideOneEmptyEndsAtOnceSideTwoEmptyWaitsForTheTransition)
     EXPECT_EQ(ended->result->second, "perso_2");
 }
 
-TEST_F(Match, SideOneEmptyEndsTheMatchInTheSameFrame)
+// Side 1 losing its last character ends the match in that frame, during a turn as during a
+// transition.
+class SideOneEmpty : public Match, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SideOneEmpty, EndsTheMatchInTheSameFrame)
 {
     frame();
+    if (GetParam()) {
+        plat::post_event(ENDTURN);
+        frame();
+        ASSERT_TRUE(current_is(typeid(TurnTransition)));
+    }
     player("j1.1")->kill();
     player("j1.2")->kill();
     frame();
@@ -223,6 +131,9 @@ TEST_F(Match, SideOneEmptyEndsTheMatchInTheSameFrame)
     EXPECT_EQ(ended->result->first, "perso_2");
     EXPECT_EQ(ended->result->second, "perso_1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Phases, SideOneEmpty, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DuringATransition" : "DuringATurn"; });
 
 TEST_F(Match, BothSidesEmptyInOneFrameGoBackToTheMenu)
 {
@@ -243,13 +154,7 @@ TEST_F(Match, AChainsawImpactNearAWaitingCharacterCarvesNothingAProjectileOneDoe
     const auto c = waiting->rect.center();
     for (const bool chainsaw : {true, false}) {
         const long long solid = match().map->mask.count();
-        auto impact = std::make_unique<ImpactEvent>();
-        impact->x = c.x;
-        impact->y = waiting->rect.bottom() + 5;
-        impact->radius = 35;
-        impact->damage = 3;
-        impact->player_cancel = chainsaw;
-        plat::post_event(IMPACT, std::move(impact));
+        post_impact(c.x, waiting->rect.bottom() + 5, chainsaw);
         frame();
         if (chainsaw)
             EXPECT_EQ(match().map->mask.count(), solid);
@@ -309,6 +214,200 @@ TEST_F(Match, TheSceneShowsEveryCraterFromTheNextFrameOn)
     frame();
     EXPECT_NE(Camera::_off_screen.get_at(inside.x, inside.y), ground);
     EXPECT_EQ(Camera::_off_screen.get_at(inside.x, inside.y).a, 0) << "nothing behind the hole there";
+}
+
+} // namespace
+
+namespace {
+
+// The weapon in hand of a character, chosen as the wheel would.
+void hold(Player& p, int slot)
+{
+    inventory& hands = *p.weapon_manager;
+    hands.index = slot;
+    hands.current_weapon = hands.weapon_list[static_cast<std::size_t>(slot)];
+}
+
+TEST_F(Match, AChainsawIdlingInTheHandsOfACharacterThatDrownsForGoodFallsSilent)
+{
+    const auto before = MixeurAudio::looping_channels();
+    const auto active = player("j1.1");
+    hold(*active, 2);
+    frame();
+    ASSERT_EQ(MixeurAudio::looping_channels().size(), before.size() + 1) << "the idle loop plays in its turn";
+    active->life = 0;
+    active->rect.y = 820; // into the sea, during its own turn
+    frame();
+    frame(); // its DEATH takes it out of the match
+    ASSERT_EQ(player("j1.1"), nullptr);
+    EXPECT_EQ(MixeurAudio::looping_channels(), before);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(MixeurAudio::looping_channels(), before);
+}
+
+TEST_F(Match, ALauncherChargingInTheHandsOfACharacterRemovedForGoodFallsSilent)
+{
+    const auto before = MixeurAudio::looping_channels();
+    const auto active = player("j1.1");
+    hold(*active, 1);
+    frame();
+    tap_key(Keyboard::left.key); // the first press of the turn
+    keys.press(SDL_GetScancodeFromKey(Keyboard::interact.key));
+    for (int i = 0; i < 5 && MixeurAudio::looping_channels().size() == before.size(); ++i)
+        frame();
+    ASSERT_EQ(MixeurAudio::looping_channels().size(), before.size() + 1) << "the charging loop plays";
+    active->life = 0;
+    post_death(active); // mid-charge, its next charging step still queued
+    frame();
+    ASSERT_EQ(player("j1.1"), nullptr);
+    EXPECT_EQ(MixeurAudio::looping_channels(), before);
+    keys.release_all();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(MixeurAudio::looping_channels(), before);
+}
+
+} // namespace
+
+namespace {
+
+// Every character rests on the ground under its checkpoint: nothing moves any more.
+class StillMatch : public Match {
+protected:
+    void settle()
+    {
+        for (const auto& p : match().players())
+            stand_on_ground(*p);
+        std::vector<plat::Point> last;
+        for (int i = 0, unchanged = 0; i < 200 && unchanged < 3; ++i) {
+            frame();
+            std::vector<plat::Point> now;
+            for (const auto& p : match().players())
+                now.push_back(p->rect.topleft());
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+        }
+    }
+    // The first turn ends on the end-turn event: the transition takes its first step in that frame.
+    void end_first_turn()
+    {
+        plat::post_event(ENDTURN);
+        frame();
+        ASSERT_TRUE(current_is(typeid(TurnTransition)));
+    }
+};
+
+TEST_F(StillMatch, AChainsawCutCarvesBesideTheActiveCharacterAndOutsideTheReachOfAWaitingOne)
+{
+    settle();
+    // A waiting character cancels the cut when the blade is closer to its centre than the radius
+    // plus half its width: 35 + 24 // 2 for perso_1, 35 + 42 // 2 for perso_2.
+    const struct {
+        const char* near;
+        double dx;
+        bool carves;
+    } cases[] = {
+        {"j1.1", 10, true}, // the active character never holds the blade back
+        {"j1.2", 35 + 12 - 1, false},
+        {"j1.2", -(35 + 12), true},
+        {"j2.1", -(35 + 21 - 1), false},
+        {"j2.1", 35 + 21, true},
+    };
+    for (const auto& c : cases) {
+        const auto p = player(c.near);
+        const double x = p->rect.centerx() + c.dx, y = p->rect.centery();
+        ASSERT_GT(solid_within(x, y, 35), 0) << c.near << " " << c.dx << ": no ground to cut";
+        const long long solid = match().map->mask.count();
+        post_impact(x, y, true);
+        frame();
+        EXPECT_EQ(match().map->mask.count() < solid, c.carves) << c.near << " " << c.dx;
+    }
+}
+
+TEST_F(StillMatch, ATransitionEndsAtItsFourthStepWhenNothingMoves)
+{
+    settle();
+    end_first_turn(); // its first step only records where everything is
+    std::vector<bool> still_current;
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        still_current.push_back(current_is(typeid(TurnTransition)));
+    }
+    EXPECT_EQ(still_current, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(StillMatch, ATransitionWaitsForTheKrakenThenEndsAtItsThirdStillStep)
+{
+    settle();
+    end_first_turn();
+    const auto victim = player("j2.2");
+    victim->rect.y += 5; // sunk into the ground, where the kraken rises
+    post_death(victim);
+    frame();
+    ASSERT_EQ(match().timeline.async_actions.size(), 1u) << "no kraken";
+    int frames = 0;
+    while (!match().timeline.async_actions.empty() && frames < 100) {
+        ASSERT_TRUE(current_is(typeid(TurnTransition))) << "ended during the kraken, frame " << frames;
+        frame(50);
+        ++frames;
+    }
+    EXPECT_GE(frames * 50, 1500 - 50);
+    std::vector<bool> still_current;
+    for (int i = 0; i < 3; ++i) {
+        still_current.push_back(current_is(typeid(TurnTransition)));
+        frame();
+    }
+    still_current.push_back(current_is(typeid(TurnTransition)));
+    EXPECT_EQ(still_current, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST_F(Match, OnlyAKeyPressOfTheActiveCharacterStartsItsTurnsClock)
+{
+    frame();
+    const auto active = player("j1.1");
+    const auto waiting = player("j2.1");
+    ASSERT_TRUE(active->input_lock);
+    const struct {
+        Uint32 type;
+        bool unlocks;
+    } cases[] = {{SDL_KEYUP, false}, {SDL_MOUSEBUTTONDOWN, false}, {SDL_KEYDOWN, true}};
+    for (const auto& c : cases) {
+        SDL_Event e{};
+        e.type = c.type;
+        e.key.keysym.sym = SDLK_a;
+        SDL_PushEvent(&e);
+        frame();
+        EXPECT_EQ(active->input_lock, !c.unlocks) << c.type;
+        EXPECT_TRUE(waiting->input_lock) << "a waiting character took the press";
+    }
+    for (int i = 0; i < 20; ++i)
+        frame(100);
+    EXPECT_TRUE(hud_seconds("14")) << "the clock runs from the press on";
+}
+
+TEST_F(Match, ACharacterMoreThan2500PixelsFromTheMapsCentreIsOutOfPlay)
+{
+    frame();
+    const auto waiting = player("j2.1");
+    const Map& map = *match().map;
+    const plat::Point centre = map.rect.center();
+    const struct {
+        int x, y;
+        bool in_play;
+    } cases[] = {
+        {centre.x, centre.y - 2500, true},
+        {centre.x + 700, centre.y - 2400, true}, // exactly 2500 away, on a slant
+        {centre.x, centre.y - 2501, false},
+    };
+    for (const auto& c : cases) {
+        waiting->rect.x = c.x;
+        waiting->rect.y = c.y;
+        waiting->inertia = {};
+        waiting->visible = true;
+        frame();
+        EXPECT_EQ(waiting->visible, c.in_play) << c.x << "," << c.y;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "weapon_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -290,6 +291,67 @@ TEST_F(Weapon, ChainsawIdleLoopRunsOnlyWhileItsHolderPlays)
     saw->update({300, 200}, true, 0, false);
     saw->clean(); // put away
     EXPECT_FALSE(saw->idle_sound);
+}
+
+TEST_F(Weapon, RifleShotsSpreadUpToHalfAPercentOfPiEitherSideOfTheAim)
+{
+    auto p = holder("perso_1", rifle);
+    WEAPON& gun = *p->weapon_manager->current_weapon;
+    gun.update({700, 400}, true, 0.3, false);
+    double low = 1e9, high = -1e9;
+    for (int shot = 0; shot < 300; ++shot) {
+        gun.magazine = 16;
+        gun.fire(*p, game);
+        auto bullet = std::dynamic_pointer_cast<Bullet>(game.partie->mobs.sprites().back());
+        ASSERT_NE(bullet, nullptr);
+        low = std::min(low, bullet->trajectoire.angle - 0.3);
+        high = std::max(high, bullet->trajectoire.angle - 0.3);
+    }
+    plat::flush_events();
+    EXPECT_GE(low, -0.005 * pi);
+    EXPECT_LE(high, 0.005 * pi);
+    EXPECT_LT(low, -0.004 * pi) << "the spread reaches toward its bound";
+    EXPECT_GT(high, 0.004 * pi) << "the spread reaches toward its bound";
+}
+
+TEST_F(Weapon, ARunningRiflemansBulletStartsFurtherOutByItsSpeedOver40)
+{
+    const struct {
+        double speed;
+        double reach; // times the muzzle's offset from the holder's centre
+    } cases[] = {{0, 1}, {20, 1.5}, {40, 2}, {80, 3}};
+    for (const auto& c : cases) {
+        auto p = holder("perso_2", rifle);
+        WEAPON& gun = *p->weapon_manager->current_weapon;
+        gun.update({double(p->rect.centerx()), double(p->rect.centery())}, true, 0.2, false);
+        p->actual_speed = c.speed;
+        gun.fire(*p, game);
+        auto bullet = std::dynamic_pointer_cast<Bullet>(game.partie->mobs.sprites().back());
+        ASSERT_NE(bullet, nullptr);
+        const Vec2 out = bullet->trajectoire.pos0 - Vec2{double(p->rect.centerx()), double(p->rect.centery())};
+        EXPECT_NEAR(out.x, gun.end_offset.x * c.reach, 1e-9) << c.speed;
+        EXPECT_NEAR(out.y, gun.end_offset.y * c.reach, 1e-9) << c.speed;
+        plat::flush_events();
+    }
+}
+
+TEST_F(Weapon, ADroppedWeaponTakesItsLoopWithIt)
+{
+    const auto before = MixeurAudio::looping_channels();
+    for (const Slot slot : {launcher, chainsaw}) {
+        auto p = holder("perso_3", slot);
+        if (slot == launcher) {
+            keys.press(SDL_GetScancodeFromKey(Keyboard::interact.key));
+            p->weapon_manager->current_weapon->handle(charging(p->weapon_manager->current_weapon), *p, game);
+            keys.release_all();
+        } else {
+            frame(*p);
+        }
+        ASSERT_EQ(MixeurAudio::looping_channels().size(), before.size() + 1) << slot;
+        p.reset(); // the holder and its inventory go, as when a match is dropped
+        plat::flush_events(); // a queued charging step no longer names the launcher
+        EXPECT_EQ(MixeurAudio::looping_channels(), before) << slot;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The compositor and the camera against a real OpenGL context (Mesa under Xvfb): what to_virtual
 // says is under a screen pixel must be what the frame really shows there.
+#include "end_menu/end_menu.hpp"
 #include "game/Camera.hpp"
+#include "game/Game.hpp"
+#include "game_manager/Partie.hpp"
 #include "platform/Sources.hpp"
 #include "tools/ScreenSize.hpp"
 #include "tools/gl_compositor.hpp"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -187,20 +191,25 @@ TEST_F(GlFixture, HudIsUploadedOnlyWhenRedrawnAndNeverWhenOff)
     EXPECT_EQ(at(read_frame(), 400, 300), (plat::Color{0, 255, 0, 255}));
 }
 
-TEST_F(GlFixture, BackgroundShowsEachSkyFrameFor150Ms)
+// A game root holding a two-frame sky, one colour a frame, and fully transparent clouds.
+std::filesystem::path sky_root(plat::Color first, plat::Color second)
 {
-    // A game root holding a two-frame sky and fully transparent clouds.
     const auto root = std::filesystem::temp_directory_path() / ("gull-bg-" + std::to_string(::getpid()));
     const auto dir = root / "assets" / "environnement";
     std::filesystem::create_directories(dir);
     plat::Surface sky(896, 252, true);
-    sky.fill({200, 10, 10, 255}, plat::Rect(0, 0, 448, 252));
-    sky.fill({10, 10, 200, 255}, plat::Rect(448, 0, 448, 252));
-    ASSERT_EQ(IMG_SavePNG(sky.sdl(), (dir / "background_sheet.png").c_str()), 0);
+    sky.fill(first, plat::Rect(0, 0, 448, 252));
+    sky.fill(second, plat::Rect(448, 0, 448, 252));
+    EXPECT_EQ(IMG_SavePNG(sky.sdl(), (dir / "background_sheet.png").c_str()), 0);
     plat::Surface clouds(896, 252, true);
-    ASSERT_EQ(IMG_SavePNG(clouds.sdl(), (dir / "cloud_back_sheet.png").c_str()), 0);
-    ASSERT_EQ(IMG_SavePNG(clouds.sdl(), (dir / "cloud_front_sheet.png").c_str()), 0);
+    EXPECT_EQ(IMG_SavePNG(clouds.sdl(), (dir / "cloud_back_sheet.png").c_str()), 0);
+    EXPECT_EQ(IMG_SavePNG(clouds.sdl(), (dir / "cloud_front_sheet.png").c_str()), 0);
+    return root;
+}
 
+TEST_F(GlFixture, BackgroundShowsEachSkyFrameFor150Ms)
+{
+    const auto root = sky_root({200, 10, 10, 255}, {10, 10, 200, 255});
     Camera::create(root);
     Camera::maximise = false;
     plat::ManualTicks clock(0);
@@ -216,6 +225,38 @@ TEST_F(GlFixture, BackgroundShowsEachSkyFrameFor150Ms)
         EXPECT_EQ(at(read_frame(), 400, 300), c.expected) << "t=" << c.t;
     }
     plat::set_tick_source(nullptr);
+    std::filesystem::remove_all(root);
+}
+
+// The main loop's frame draws the sky behind the scene only while a match runs.
+TEST_F(GlFixture, TheSkyShowsBehindAMatchAndNotInTheFrameTheMatchEnds)
+{
+    const plat::Color sky{200, 10, 10, 255};
+    const auto root = sky_root(sky, sky);
+    Camera::create(root);
+    Game game;
+    GAME = &game;
+    // The top of the screen, where the map's scene is clear sky.
+    auto top = [] { return at(read_frame(), kScreenW * 3 / 4, 3); };
+
+    game.start_partie("perso_1", "perso_2");
+    game.frame();
+    EXPECT_EQ(top(), sky) << "no sky behind the match";
+
+    // Side 1 is out: the match ends in the next frame's step, and the end screen's surface, not yet
+    // drawn, is clear.
+    for (const auto& p : game.partie->players())
+        if (p->name.find("j1") != std::string::npos)
+            p->kill();
+    game.frame();
+    ASSERT_EQ(game.partie, nullptr);
+    const plat::Color shown = top();
+    EXPECT_EQ((std::vector<int>{shown.r, shown.g, shown.b}), (std::vector<int>{0, 0, 0}))
+        << "the sky was drawn after the match ended";
+
+    GAME = nullptr;
+    game.menu.reset();
+    end_menu::game.reset();
     std::filesystem::remove_all(root);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,26 @@ TEST_F(Events, CustomEventsKeepTheirOrderWithSdlEventsAndCarryTheirPayload)
     EXPECT_EQ(Counted::alive, 1);
     events.clear();
     EXPECT_EQ(Counted::alive, 0); // released with the handled event
+}
+
+TEST_F(Events, AHeldKeyIsOnePressItsRepeatsAreDroppedAndItsReleaseKept)
+{
+    const struct {
+        Uint32 type;
+        Uint8 repeat;
+    } queued[] = {{SDL_KEYDOWN, 0}, {SDL_KEYDOWN, 1}, {SDL_KEYDOWN, 1}, {SDL_KEYUP, 0}, {SDL_KEYDOWN, 0}, {SDL_KEYDOWN, 1}};
+    for (const auto& q : queued) {
+        SDL_Event e{};
+        e.type = q.type;
+        e.key.keysym.sym = SDLK_e;
+        e.key.repeat = q.repeat;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    ASSERT_TRUE(plat::post_event(SDL_USEREVENT + 5));
+    std::vector<Uint32> types;
+    for (const auto& e : plat::drain_events())
+        types.push_back(e.type());
+    EXPECT_EQ(types, (std::vector<Uint32>{SDL_KEYDOWN, SDL_KEYUP, SDL_KEYDOWN, SDL_USEREVENT + 5}));
 }
 
 TEST_F(Events, PayloadsOfDroppedEventsAreReleased)

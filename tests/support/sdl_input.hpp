@@ -41,11 +41,13 @@ protected:
         e.wheel.y = amount;
         push(e);
     }
-    static void key(SDL_Keycode sym)
+    // A key press; `repeat` marks the key-downs a desktop sends again while the key stays held.
+    static void key(SDL_Keycode sym, bool repeat = false)
     {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
         push(e);
     }
     static void typed(const char* text)
