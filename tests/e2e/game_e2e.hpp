@@ -31,7 +31,9 @@ protected:
         game = std::make_unique<GameRun>(runtime);
         prepare(*game);
         game->start();
-        ASSERT_TRUE(peer->wait_for("In menu", 60s)) << game->err();
+        ASSERT_TRUE(peer->wait_for("In menu", 60s))
+            << "the game is " << (process_alive(game->pid()) ? "still running" : "gone") << "\nstdout:\n"
+            << game->out() << "\nstderr:\n" << game->err();
         // The first menu frame is on screen once the play button shows where it stands.
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (x.screenshot().at(960, 432) == Rgb{} && std::chrono::steady_clock::now() < end)
