@@ -3,6 +3,7 @@
 #include "end_menu/end_menu.hpp"
 #include "game/Camera.hpp"
 #include "game_manager/Partie.hpp"
+#include "map/render_map.hpp"
 #include "menu_main/menu_main.hpp"
 #include "platform/Errors.hpp"
 #include "platform/PictureCache.hpp"
@@ -22,7 +23,12 @@
 #include <utility>
 
 Game::Game() = default;
-Game::~Game() = default;
+
+Game::~Game()
+{
+    if (map_builder_)
+        SDL_WaitThread(map_builder_, nullptr);
+}
 
 namespace {
 
@@ -153,9 +159,40 @@ void Game::step()
         rcp->p.running();
 }
 
+void Game::prepare_partie()
+{
+    if (map_builder_ || prepared_map_)
+        return;
+    map_done_ = false;
+    // An SDL thread, so that SDL frees what it keeps for the thread when it ends; without one the map
+    // is simply built when the match starts.
+    map_builder_ = SDL_CreateThread(&Game::build_map, "map builder", this);
+}
+
+int Game::build_map(void* data)
+{
+    auto* game = static_cast<Game*>(data);
+    try {
+        game->prepared_map_ = std::make_unique<Map>();
+    } catch (...) {
+        game->map_error_ = std::current_exception();
+    }
+    game->map_done_ = true;
+    return 0;
+}
+
+std::unique_ptr<Map> Game::take_prepared_map()
+{
+    if (map_builder_)
+        SDL_WaitThread(std::exchange(map_builder_, nullptr), nullptr);
+    if (map_error_)
+        std::rethrow_exception(std::exchange(map_error_, nullptr));
+    return std::move(prepared_map_);
+}
+
 void Game::start_partie(const std::string& j1, const std::string& j2)
 {
-    partie = std::make_unique<Partie>(rcp);
+    partie = std::make_unique<Partie>(rcp, take_prepared_map());
     partie->add_player("j1.1", j1, false);
     partie->add_player("j2.1", j2, true);
     partie->add_player("j1.2", j1, true);

@@ -19,7 +19,10 @@
 #include <cmath>
 #include <utility>
 
-Partie::Partie(Presence* rcp) : map(std::make_unique<Map>()), rcp_(rcp)
+Partie::Partie(Presence* rcp) : Partie(rcp, nullptr) {}
+
+Partie::Partie(Presence* rcp, std::unique_ptr<Map> prepared)
+    : map(prepared ? std::move(prepared) : std::make_unique<Map>()), rcp_(rcp)
 {
     SDL_ShowCursor(SDL_DISABLE);
     timeline.add_link<Turn, TurnTransition>();

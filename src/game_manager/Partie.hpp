@@ -27,6 +27,8 @@ class Partie {
 public:
     // The map, the groups and the timeline; the presence, when given, shows the match's score.
     explicit Partie(Presence* rcp = nullptr);
+    // The same on a map built ahead of time (a new one when it is null).
+    Partie(Presence* rcp, std::unique_ptr<Map> prepared);
     ~Partie();
     Partie(const Partie&) = delete;
     Partie& operator=(const Partie&) = delete;

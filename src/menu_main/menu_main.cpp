@@ -235,6 +235,9 @@ void build_play(Menu& menu)
     auto start = [play_menu] {
         for (const auto& w : play_menu->sprites())
             w->isactive = !w->isactive;
+        // The match's map is built while the explosion plays.
+        if (GAME)
+            GAME->prepare_partie();
     };
     playbutton->on_click(start, boom.string());
     playbutton->Event(SDL_KEYDOWN, [start, boom](const plat::Event& e) {

@@ -1,4 +1,6 @@
 #include "end_menu/end_menu.hpp"
+#include "map/render_map.hpp"
+#include "platform/Errors.hpp"
 #include "game_manager/Partie.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "menu_fixture.hpp"
@@ -53,6 +55,34 @@ TEST_F(GameScenes, ThePauseKeyEndsTheMatchForANewMainMenu)
     EXPECT_NE(game.menu, first_tree);
     EXPECT_EQ(game.menu->actual_menu()->name, "Principal");
     EXPECT_FALSE(Camera::HUD);
+}
+
+// The map built while the start explosion plays is the match's: a failure to build it comes with
+// the match's start, even once the files it missed are back.
+TEST_F(GameScenes, TheMapPreparedDuringTheExplosionIsTheOneTheMatchGets)
+{
+    const auto real = PATH;
+    PATH = root / "no game here";
+    game.prepare_partie();
+    game.prepare_partie(); // a second call changes nothing
+    for (int i = 0; i < 1000 && !game.partie_prepared(); ++i)
+        SDL_Delay(5);
+    ASSERT_TRUE(game.partie_prepared());
+    PATH = real;
+    try {
+        game.start_partie("perso_1", "perso_2");
+        FAIL() << "the failed map was not the match's";
+    } catch (const plat::FileNotFound& e) {
+        EXPECT_NE(std::string(e.what()).find("no game here"), std::string::npos) << e.what();
+    }
+    // The failure is spent: the next match builds its own map, and one prepared in time is taken.
+    game.start_partie("perso_1", "perso_2");
+    ASSERT_NE(game.partie, nullptr);
+    game.partie.reset();
+    game.prepare_partie();
+    game.start_partie("perso_3", "perso_4");
+    ASSERT_NE(game.partie, nullptr);
+    EXPECT_EQ(game.partie->map->rect.w, 1536);
 }
 
 TEST_F(GameScenes, TheEndScreenNamesTheWinnersTeam)
