@@ -24,11 +24,7 @@
 
 Game::Game() = default;
 
-Game::~Game()
-{
-    if (map_builder_)
-        SDL_WaitThread(map_builder_, nullptr);
-}
+Game::~Game() = default;
 
 namespace {
 
@@ -161,30 +157,19 @@ void Game::step()
 
 void Game::prepare_partie()
 {
-    if (map_builder_ || prepared_map_)
+    if (prepared_map_ || map_error_)
         return;
-    map_done_ = false;
-    // An SDL thread, so that SDL frees what it keeps for the thread when it ends; without one the map
-    // is simply built when the match starts.
-    map_builder_ = SDL_CreateThread(&Game::build_map, "map builder", this);
-}
-
-int Game::build_map(void* data)
-{
-    auto* game = static_cast<Game*>(data);
+    // Built now, in the frame the explosion starts, rather than in the frame the match starts: the
+    // two costs no longer fall in one frame. A failure waits for the match's start, as before.
     try {
-        game->prepared_map_ = std::make_unique<Map>();
+        prepared_map_ = std::make_unique<Map>();
     } catch (...) {
-        game->map_error_ = std::current_exception();
+        map_error_ = std::current_exception();
     }
-    game->map_done_ = true;
-    return 0;
 }
 
 std::unique_ptr<Map> Game::take_prepared_map()
 {
-    if (map_builder_)
-        SDL_WaitThread(std::exchange(map_builder_, nullptr), nullptr);
     if (map_error_)
         std::rethrow_exception(std::exchange(map_error_, nullptr));
     return std::move(prepared_map_);

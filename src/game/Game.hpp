@@ -2,7 +2,6 @@
 // The program-wide game state that the scenes reach through GAME and that bodies, weapons and the
 // map receive as an argument: the frame factor and the current match. One per program; tests build
 // their own. The main loop and the scene switches live with the program's entry.
-#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -10,7 +9,6 @@
 #include "game/FrameLog.hpp"
 #include "platform/FrameClock.hpp"
 
-struct SDL_Thread;
 struct SDL_Window;
 class Map;
 class Partie;
@@ -51,11 +49,11 @@ public:
     void frame();
     // The frame's logic without the picture: the match or the menu, and the scene switches.
     void step();
-    // Starts building the next match's map on a thread of its own, so the match starts without
-    // waiting for it; the team choice calls it when its start explosion begins. Once is enough.
+    // Builds the next match's map ahead of its start; the team choice calls it when its start
+    // explosion begins. Once is enough.
     void prepare_partie();
-    // True once the map prepare_partie started is built (or its build failed).
-    bool partie_prepared() const { return map_done_.load(); }
+    // True while a map built by prepare_partie (or its failure) waits for the match.
+    bool partie_prepared() const { return prepared_map_ || map_error_; }
     // j1 plays side 1, j2 side 2; both are team keys and differ.
     void start_partie(const std::string& j1, const std::string& j2);
     void start_menu();
@@ -66,15 +64,12 @@ public:
 
 private:
     void release_menus();
-    // The map prepare_partie builds, once its thread is waited for; a failure there is raised by
-    // start_partie, as if the map were built then.
+    // The map prepare_partie built; a failure there is raised by start_partie, as if the map were
+    // built then.
     std::unique_ptr<Map> take_prepared_map();
-    static int build_map(void* game);
 
-    SDL_Thread* map_builder_ = nullptr;
     std::unique_ptr<Map> prepared_map_;
     std::exception_ptr map_error_;
-    std::atomic<bool> map_done_{false};
 };
 
 // The program's one game, set by the entry (tests point it at their own).

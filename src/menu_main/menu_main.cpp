@@ -235,7 +235,7 @@ void build_play(Menu& menu)
     auto start = [play_menu] {
         for (const auto& w : play_menu->sprites())
             w->isactive = !w->isactive;
-        // The match's map is built while the explosion plays.
+        // The match's map is built now, so the match's first frame does not wait for it.
         if (GAME)
             GAME->prepare_partie();
     };

@@ -57,7 +57,7 @@ TEST_F(GameScenes, ThePauseKeyEndsTheMatchForANewMainMenu)
     EXPECT_FALSE(Camera::HUD);
 }
 
-// The map built while the start explosion plays is the match's: a failure to build it comes with
+// The map built when the start explosion begins is the match's: a failure to build it comes with
 // the match's start, even once the files it missed are back.
 TEST_F(GameScenes, TheMapPreparedDuringTheExplosionIsTheOneTheMatchGets)
 {
@@ -65,8 +65,6 @@ TEST_F(GameScenes, TheMapPreparedDuringTheExplosionIsTheOneTheMatchGets)
     PATH = root / "no game here";
     game.prepare_partie();
     game.prepare_partie(); // a second call changes nothing
-    for (int i = 0; i < 1000 && !game.partie_prepared(); ++i)
-        SDL_Delay(5);
     ASSERT_TRUE(game.partie_prepared());
     PATH = real;
     try {
@@ -83,6 +81,7 @@ TEST_F(GameScenes, TheMapPreparedDuringTheExplosionIsTheOneTheMatchGets)
     game.start_partie("perso_3", "perso_4");
     ASSERT_NE(game.partie, nullptr);
     EXPECT_EQ(game.partie->map->rect.w, 1536);
+    EXPECT_FALSE(game.partie_prepared()) << "the match took the map";
 }
 
 TEST_F(GameScenes, TheEndScreenNamesTheWinnersTeam)
