@@ -3,7 +3,6 @@
 #include "platform/Errors.hpp"
 
 #include <SDL2/SDL_image.h>
-#include <SDL2/SDL_thread.h>
 
 #include <map>
 #include <mutex>
@@ -78,32 +77,6 @@ void PictureCache::clear()
     const std::lock_guard<std::mutex> guard(cache().lock);
     cache().entries.clear();
     cache().bytes = 0;
-}
-
-Preloader::Preloader(std::vector<std::filesystem::path> paths) : paths_(std::move(paths))
-{
-    // An SDL thread, so that SDL frees what it keeps for the thread (its error text) when it ends.
-    thread_ = SDL_CreateThread(&Preloader::run, "preloader", this);
-}
-
-Preloader::~Preloader() { wait(); }
-
-void Preloader::wait()
-{
-    if (thread_)
-        SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
-}
-
-int Preloader::run(void* self)
-{
-    for (const auto& path : static_cast<Preloader*>(self)->paths_) {
-        try {
-            (void)PictureCache::load(path, true);
-        } catch (const std::exception&) {
-            // The scene that needs the file reports it when it loads it.
-        }
-    }
-    return 0;
 }
 
 } // namespace plat

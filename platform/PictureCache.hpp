@@ -3,14 +3,11 @@
 // when it is entered, and decoding the PNGs was most of the time a scene switch took; a picture is
 // decoded again only when its file changed (size or modification time) or when it did not fit in
 // the cache's budget. Loads get their own copy, so nothing a scene draws reaches the cache.
-// Thread-safe: the first menu is built on a thread of its own, and the preloader decodes on one.
+// Thread-safe: the first menu is built, and the match's pictures decoded, on a thread of its own.
 #include "platform/Surface.hpp"
 
 #include <cstddef>
 #include <filesystem>
-#include <vector>
-
-typedef struct SDL_Thread SDL_Thread;
 
 namespace plat {
 
@@ -25,25 +22,6 @@ public:
     // Bytes held now.
     static std::size_t held_bytes();
     static void clear();
-};
-
-// Decodes a list of pictures into the cache on a thread of its own, so a scene that loads them
-// later finds them decoded; a file that cannot be read is left for its real load to report.
-// The thread is waited for when the preloader is destroyed.
-class Preloader {
-public:
-    explicit Preloader(std::vector<std::filesystem::path> paths);
-    ~Preloader();
-    Preloader(const Preloader&) = delete;
-    Preloader& operator=(const Preloader&) = delete;
-
-    void wait();
-
-private:
-    static int run(void* self);
-
-    std::vector<std::filesystem::path> paths_;
-    SDL_Thread* thread_ = nullptr;
 };
 
 } // namespace plat

@@ -64,7 +64,21 @@ private:
         } catch (...) {
             self->error_ = std::current_exception();
         }
+        preload_match_pictures();
         return 0;
+    }
+
+    // The match's largest pictures, decoded into the cache while the renderer warms up, so the
+    // first match starts without decoding them. One that cannot be read is reported by the match.
+    static void preload_match_pictures()
+    {
+        const auto environment = PATH / "assets" / "environnement";
+        for (const char* name : {"map.png", "water_idle.png", "water_agitated.png", "cave.png"}) {
+            try {
+                (void)plat::PictureCache::load(environment / name, true);
+            } catch (const std::exception&) {
+            }
+        }
     }
 
     Game& game_;
@@ -88,14 +102,9 @@ void Game::run()
     if (window)
         SDL_GL_SwapWindow(window);
     first.wait(); // a failure of the builder (a missing picture) is raised here
-    // The match background is uploaded now, while no scene waits for it, and the match's largest
-    // pictures are decoded on the other core while the player is in the menus.
+    // The match background is uploaded now, while no scene waits for it.
     if (Camera::_bg)
         Camera::_bg->prepare();
-    const auto environment = PATH / "assets" / "environnement";
-    preloader = std::make_unique<plat::Preloader>(std::vector<std::filesystem::path>{
-        environment / "map.png", environment / "water_idle.png", environment / "water_agitated.png",
-        environment / "cave.png"});
     Camera::maximise = false;
     while (running)
         frame();

@@ -12,9 +12,6 @@
 struct SDL_Window;
 class Map;
 class Partie;
-namespace plat {
-class Preloader;
-}
 class Presence;
 namespace vellum {
 class Menu_Manager;
@@ -40,8 +37,6 @@ public:
     SDL_Window* window = nullptr;
     // Swap times for the bench, only when GULL_FRAME_LOG asks for them.
     FrameLog frame_log;
-    // Decodes the match's largest pictures while the menus run, so the first match starts at once.
-    std::unique_ptr<plat::Preloader> preloader;
 
     // The main loop; it ends only by raising the exit request.
     [[noreturn]] void run();

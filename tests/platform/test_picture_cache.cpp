@@ -85,13 +85,4 @@ TEST_F(PictureCacheTest, APictureBeyondTheBudgetIsLoadedButNotKept)
     EXPECT_EQ(plat::PictureCache::held_bytes(), 0u);
 }
 
-TEST_F(PictureCacheTest, ThePreloaderFillsTheCacheAndSkipsWhatItCannotRead)
-{
-    const auto path = write("d.png", 5, {9, 9, 9, 255});
-    {
-        plat::Preloader preloader({dir / "missing.png", path});
-    }
-    EXPECT_EQ(plat::PictureCache::held_bytes(), 5u * 4);
-}
-
 } // namespace
