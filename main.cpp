@@ -1,6 +1,7 @@
 // The program's entry: the two workers, the window, then the main loop until the exit request.
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
+#include "game_manager/Replay.hpp"
 #include "game_effect/UI.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Log.hpp"
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -88,8 +91,41 @@ struct Workers {
 
 } // namespace
 
-int main(int, char**)
+namespace {
+
+// `--replay FILE` plays a replay; a file that cannot be played is refused before anything starts.
+struct Options {
+    std::optional<std::filesystem::path> replay;
+};
+
+Options parse_options(int argc, char** argv)
 {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--replay" && i + 1 < argc)
+            options.replay = std::filesystem::absolute(argv[++i]);
+        else if (arg == "--replay")
+            throw std::invalid_argument("--replay needs a file");
+        else
+            throw std::invalid_argument("unknown argument '" + arg + "' (usage: gullstrike [--replay FILE])");
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try {
+        options = parse_options(argc, argv);
+        if (options.replay)
+            (void)Game::load_playable_replay(*options.replay);
+    } catch (const std::exception& e) {
+        std::cerr << "gullstrike: " << e.what() << std::endl;
+        return 2;
+    }
     // Whole-screen pictures come and go with every scene. A fixed threshold keeps each large one in
     // a mapping of its own, given back to the system when freed; left to itself, glibc raises the
     // threshold after the first free and keeps freed screens in a heap that only grows.
@@ -108,6 +144,7 @@ int main(int, char**)
 
         Game game;
         game.window = display.window;
+        game.replay_at_start = options.replay;
         workers.presence = std::make_unique<Presence>(Presence::default_application_id());
         workers.presence->start();
         game.rcp = workers.presence.get();

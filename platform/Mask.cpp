@@ -79,6 +79,26 @@ std::uint64_t Mask::stamp() const
     return stamp_;
 }
 
+std::uint64_t Mask::digest() const
+{
+    // FNV-1a over 64-bit words, each first mixed so that nearby bits spread.
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto mix = [&h](std::uint64_t v) {
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdULL;
+        v ^= v >> 33;
+        h = (h ^ v) * 0x100000001b3ULL;
+    };
+    mix(static_cast<std::uint64_t>(width_));
+    mix(static_cast<std::uint64_t>(height_));
+    for (int y = 0; y < height_; ++y) {
+        const std::uint64_t* row = row_words(y);
+        for (int i = 0; i < stride_; ++i)
+            mix(i + 1 == stride_ ? row[i] & tail_mask() : row[i]);
+    }
+    return h;
+}
+
 void Mask::copy_rows(const Mask& from, int y0, int y1)
 {
     if (from.width_ != width_ || from.height_ != height_)

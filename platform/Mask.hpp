@@ -44,6 +44,8 @@ public:
 
     // Equal stamps mean equal bits; any change gives the mask a new stamp (a copy keeps it).
     std::uint64_t stamp() const;
+    // A hash of the size and the bits, the same in every process for the same mask.
+    std::uint64_t digest() const;
 
     // Other placed with its top-left at (dx, dy) of this mask. Fractional offsets truncate toward zero.
     // overlap gives one shared point in this mask's coordinates, or nothing.

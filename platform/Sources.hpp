@@ -50,6 +50,13 @@ class Random {
 public:
     explicit Random(std::uint64_t seed = 0x6a11u) : engine_(seed) {}
     void seed(std::uint64_t s) { engine_.seed(s); }
+    // The next draw's raw value, drawn from a copy: it tells two engines' states apart and
+    // changes nothing.
+    std::uint64_t fingerprint() const
+    {
+        auto copy = engine_;
+        return copy();
+    }
 
     double random();                          // uniform in [0, 1)
     double uniform(double a, double b);       // uniform between a and b

@@ -1400,6 +1400,8 @@ void register_menus_main(Manifest& m)
             [](const Context& c) { return carved_plank(c.font, "Exit", 56, 20, 13); });
     picture(m, "menu/end/menu.png", 0, 0, "button picture with alpha, shown at 5.1",
             [](const Context& c) { return carved_plank(c.font, "Menu", 56, 20, 14); });
+    picture(m, "menu/end/replay.png", 0, 0, "button picture with alpha, shown at 5.1",
+            [](const Context& c) { return carved_plank(c.font, "Replay", 56, 20, 15); });
     picture(m, "menu/end/palmer1.png", 0, 0, "decoration with alpha, shown at 4",
             [](const Context&) { return palm(-1); });
     picture(m, "menu/end/palmer2.png", 0, 0, "decoration with alpha, shown at 4",

@@ -225,7 +225,7 @@ const std::vector<std::array<std::string, 3>>& actions()
         {"move.png", "move", "Move"},         {"angle.png", "aim", "Angle"},
         {"jump.png", "jump", "Jump"},         {"inventory.png", "chest", "Inventory"},
         {"shoot.png", "shoot", "Shoot"},      {"pause.png", "pause", "Pause"},
-        {"endturn.png", "hourglass", "End turn"},
+        {"endturn.png", "hourglass", "End turn"}, {"fastforward.png", "fast_forward", "Replay x4"},
     };
     return list;
 }

@@ -340,6 +340,21 @@ Surface pause_icon()
     return s;
 }
 
+// The pause badge with two arrowheads pointing on: play faster.
+Surface fast_forward_icon()
+{
+    Surface s = badge(pal::yellow, pal::gold, pal::orange, pal::dark_brown, 18);
+    for (int head = 0; head < 2; ++head) {
+        const int x0 = 4 + 6 * head;
+        for (int dx = 0; dx < 6; ++dx) {
+            const int half = 5 - dx;
+            rect(s, x0 + dx, 9 - half, 1, 2 * half + 1, pal::dark_brown);
+        }
+        rect(s, x0, 4, 1, 1, pal::brown);
+    }
+    return s;
+}
+
 Surface bang_icon()
 {
     Surface s = badge(pal::pink, pal::red, pal::red_dark, pal::ink, 18);
@@ -441,6 +456,7 @@ Surface icon(const std::string& name)
         {"chest", chest_icon},
         {"hourglass", hourglass_icon},
         {"pause", pause_icon},
+        {"fast_forward", fast_forward_icon},
         {"bang", bang_icon},
         {"trophy", trophy_icon},
         {"heart", heart_icon},

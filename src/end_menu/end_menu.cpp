@@ -10,6 +10,7 @@
 #include "vellum/Button.hpp"
 #include "vellum/Menu.hpp"
 #include "vellum/sprite.hpp"
+#include "vellum/textZone.hpp"
 
 #include <SDL2/SDL_mouse.h>
 
@@ -43,7 +44,7 @@ int platform_top(const Menu& menu) { return menu.get_sprite("plateform")->rect.t
 
 } // namespace
 
-void setup_manager(const std::string& winner, const std::string& loser)
+void setup_manager(const std::string& winner, const std::string& loser, const std::string& message)
 {
     Camera::_off_screen = plat::Surface(1920, 1080, true);
     Camera::HUD = false;
@@ -56,6 +57,7 @@ void setup_manager(const std::string& winner, const std::string& loser)
     options.name = "end_screen";
     game = std::make_shared<Menu_Manager>(options);
     Menu_Manager& m = *game;
+    m.set_font(PATH / "assets/menu/rules/font.ttf");
     m.play_effect = [](const std::string& sound) { MixeurAudio::play_effect(sound); };
     m.running = true;
 
@@ -115,6 +117,26 @@ void setup_manager(const std::string& winner, const std::string& loser)
     // The exit ends the program from inside the click, before its sound could play.
     button("exit", "exit.png", Vector2(0.8, 0.87), [&m] { m.destroy(); });
     button("menu", "menu.png", Vector2(0.2, 0.87), [] { GAME->start_menu(); });
+    // The match just finished, played again from its replay; a replay that cannot be played
+    // comes back here with the reason.
+    button("replay", "replay.png", Vector2(0.5, 0.87), [winner, loser] {
+        const auto replay = GAME->last_replay();
+        if (!replay) {
+            GAME->start_end(winner, loser, "No replay was kept of this match");
+            return;
+        }
+        if (const auto fault = GAME->start_replay(*replay))
+            GAME->start_end(winner, loser, "Cannot play the replay " + *fault);
+    });
+    if (!message.empty()) {
+        decoration("message_panel", "panel.png", Vector2(0.5, 0.36), Vector2(6.4, 2.2));
+        menu.add_sprite([&] {
+            auto text = std::make_shared<vellum::textZone>("message", Vector2(1300, 100), m, false, "black", 0.8, 1);
+            text->set_text(message, {true, true});
+            text->set_position(Vector2(0.5, 0.36));
+            return text;
+        });
+    }
     decoration("palmer1", "palmer1.png", Vector2(0.05, 0.85), Vector2(4.0, 4.0));
     decoration("palmer2", "palmer2.png", Vector2(0.96, 0.85), Vector2(4.0, 4.0));
 

@@ -10,7 +10,8 @@ namespace end_menu {
 
 inline std::shared_ptr<vellum::Menu_Manager> game;
 
-// winner and loser are team keys of TEAM.
-void setup_manager(const std::string& winner, const std::string& loser);
+// winner and loser are team keys of TEAM. A message, when given, is shown under the title (a
+// replay that could not be played, and why).
+void setup_manager(const std::string& winner, const std::string& loser, const std::string& message = "");
 
 } // namespace end_menu

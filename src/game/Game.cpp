@@ -3,10 +3,14 @@
 #include "end_menu/end_menu.hpp"
 #include "game/Camera.hpp"
 #include "game_manager/Partie.hpp"
+#include "game_manager/Replay.hpp"
 #include "map/render_map.hpp"
 #include "menu_main/menu_main.hpp"
 #include "platform/Errors.hpp"
+#include "platform/Log.hpp"
 #include "platform/PictureCache.hpp"
+#include "platform/Sources.hpp"
+#include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
@@ -19,7 +23,11 @@
 #include <SDL2/SDL_video.h>
 #include <malloc.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <exception>
+#include <random>
 #include <utility>
 
 Game::Game() = default;
@@ -106,6 +114,10 @@ void Game::run()
     if (Camera::_bg)
         Camera::_bg->prepare();
     Camera::maximise = false;
+    if (replay_at_start) {
+        if (const auto fault = start_replay(*replay_at_start, true))
+            throw std::runtime_error(*fault);
+    }
     while (running)
         frame();
     throw plat::ExitRequest{};
@@ -140,18 +152,15 @@ std::string Game::scene_name() const
 void Game::step()
 {
     if (partie) {
+        // A playback runs four match frames in one while the fast-forward key is held.
+        const int steps = partie->playing_back() && Keyboard::fast_forward.is_pressed() ? 4 : 1;
         try {
-            partie->Update(*this);
+            for (int i = 0; i < steps; ++i)
+                partie->Update(*this);
         } catch (const EndPartie& end) {
-            MixeurAudio::stop("all");
-            if (end.result)
-                start_end(end.result->first, end.result->second);
-            else
-                start_menu();
-            partie.reset();
-            // The match's pictures and bodies are gone: the free pages they leave inside the heap
-            // go back to the system, so memory does not creep up from one match to the next.
-            malloc_trim(0);
+            end_partie(end.result);
+        } catch (const ReplayError& fault) {
+            stop_playback(fault.what());
         }
     } else if (menu) {
         // A click in this menu may build the next scene; this frame finishes with the menu it began with.
@@ -184,9 +193,25 @@ std::unique_ptr<Map> Game::take_prepared_map()
     return std::move(prepared_map_);
 }
 
-void Game::start_partie(const std::string& j1, const std::string& j2)
+std::filesystem::path Game::replay_dir() { return PATH / "data" / "replays"; }
+
+void Game::start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed)
 {
-    partie = std::make_unique<Partie>(rcp, take_prepared_map());
+    if (!seed) {
+        std::random_device device;
+        seed = (std::uint64_t{device()} << 32) | device();
+    }
+    begin_partie(j1, j2, *seed, take_prepared_map());
+}
+
+void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map)
+{
+    // Every draw of the match comes from this seed, which the replay keeps.
+    plat::rng().seed(seed);
+    partie = std::make_unique<Partie>(rcp, std::move(map));
+    partie->record.team1 = j1;
+    partie->record.team2 = j2;
+    partie->record.seed = seed;
     partie->add_player("j1.1", j1, false);
     partie->add_player("j2.1", j2, true);
     partie->add_player("j1.2", j1, true);
@@ -218,13 +243,112 @@ void Game::start_menu()
     menu = menu_main::game;
 }
 
-void Game::start_end(const std::string& winner, const std::string& loser)
+void Game::start_end(const std::string& winner, const std::string& loser, const std::string& message)
 {
     if (rcp) {
         rcp->details.set("team " + TEAM.at(winner).name + " has won !");
         rcp->time.set(0.0);
     }
     release_menus();
-    end_menu::setup_manager(winner, loser);
+    end_menu::setup_manager(winner, loser, message);
     menu = end_menu::game;
+}
+
+namespace {
+
+// The replay's file name: when the match ended, to the millisecond, so names sort by age.
+std::string replay_stamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    char millis[8];
+    std::snprintf(millis, sizeof millis, "-%03d", static_cast<int>(ms));
+    return std::string(text) + millis;
+}
+
+} // namespace
+
+void Game::end_partie(const std::optional<std::pair<std::string, std::string>>& result)
+{
+    MixeurAudio::stop("all");
+    if (!partie->playing_back()) {
+        Replay& record = partie->record;
+        record.winner = result ? result->first : "";
+        record.loser = result ? result->second : "";
+        try {
+            last_replay_ = store_replay(replay_dir(), record, replay_stamp());
+        } catch (const std::exception& e) {
+            // The match's result stands; only its replay is lost, and the log says why.
+            last_replay_.reset();
+            plat::log_error(std::string("Cannot keep the match's replay: ") + e.what());
+        }
+    }
+    exit_on_replay_fault_ = false;
+    watching_.reset();
+    if (result)
+        start_end(result->first, result->second);
+    else
+        start_menu();
+    partie.reset();
+    // The match's pictures and bodies are gone: the free pages they leave inside the heap go back
+    // to the system, so memory does not creep up from one match to the next.
+    malloc_trim(0);
+}
+
+void Game::stop_playback(const std::string& fault)
+{
+    const std::string message =
+        "Replay stopped: " + (watching_ ? watching_->filename().string() + ": " : std::string()) + fault;
+    if (exit_on_replay_fault_)
+        throw std::runtime_error(message);
+    plat::log_error(message);
+    MixeurAudio::stop("all");
+    const Replay& watched = partie->record;
+    watching_.reset();
+    if (!watched.winner.empty())
+        start_end(watched.winner, watched.loser, message);
+    else
+        start_menu();
+    partie.reset();
+    malloc_trim(0);
+}
+
+Replay Game::load_playable_replay(const std::filesystem::path& path)
+{
+    Replay replay = load_replay(path);
+    for (const std::string* team : {&replay.team1, &replay.team2, &replay.winner, &replay.loser})
+        if (!team->empty() && !TEAM.contains(*team))
+            throw ReplayError(path.string() + ": names a crew this game does not have (" + *team + ")");
+    if (replay.team1.empty() || replay.team1 == replay.team2)
+        throw ReplayError(path.string() + ": its sides are not two different crews");
+    return replay;
+}
+
+std::optional<std::string> Game::start_replay(const std::filesystem::path& path, bool from_command_line)
+{
+    std::shared_ptr<Replay> replay;
+    try {
+        replay = std::make_shared<Replay>(load_playable_replay(path));
+    } catch (const ReplayError& e) {
+        return std::string(e.what());
+    }
+    release_menus();
+    MixeurAudio::stop("all");
+    begin_partie(replay->team1, replay->team2, replay->seed, nullptr);
+    // The playback's record keeps the recording's result, for a playback stopped on a fault.
+    partie->record.winner = replay->winner;
+    partie->record.loser = replay->loser;
+    partie->play_back(replay);
+    watching_ = path;
+    exit_on_replay_fault_ = from_command_line;
+    if (rcp) {
+        rcp->details.set("Watching a replay");
+        rcp->time.set(0.0);
+    }
+    return std::nullopt;
 }

@@ -2,8 +2,11 @@
 // The program-wide game state that the scenes reach through GAME and that bodies, weapons and the
 // map receive as an argument: the frame factor and the current match. One per program; tests build
 // their own. The main loop and the scene switches live with the program's entry.
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/FrameLog.hpp"
@@ -13,6 +16,7 @@ struct SDL_Window;
 class Map;
 class Partie;
 class Presence;
+struct Replay;
 namespace vellum {
 class Menu_Manager;
 }
@@ -49,10 +53,24 @@ public:
     void prepare_partie();
     // True while a map built by prepare_partie (or its failure) waits for the match.
     bool partie_prepared() const { return prepared_map_ || map_error_; }
-    // j1 plays side 1, j2 side 2; both are team keys and differ.
-    void start_partie(const std::string& j1, const std::string& j2);
+    // j1 plays side 1, j2 side 2; both are team keys and differ. The match's random source starts
+    // from `seed`, a fresh one when none is given; the match records its inputs for its replay.
+    void start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed = std::nullopt);
     void start_menu();
-    void start_end(const std::string& winner, const std::string& loser);
+    // `message`, when given, is shown on the end screen (a replay that could not be played).
+    void start_end(const std::string& winner, const std::string& loser, const std::string& message = "");
+    // Plays the replay at `path` back as a match. A file that cannot be played leaves the current
+    // scene and returns its fault, naming the file; nothing when the playback began. From the
+    // command line, a playback that fails later ends the program with the fault.
+    std::optional<std::string> start_replay(const std::filesystem::path& path, bool from_command_line = false);
+    // Reads a replay and checks that this game can play it; throws ReplayError naming the file.
+    static Replay load_playable_replay(const std::filesystem::path& path);
+    // A replay the program plays as soon as its first menu is ready (`--replay FILE`).
+    std::optional<std::filesystem::path> replay_at_start;
+    // The replay of the last match played (not watched), once it is written.
+    const std::optional<std::filesystem::path>& last_replay() const { return last_replay_; }
+    // Where finished matches leave their replays; the newest 20 are kept.
+    static std::filesystem::path replay_dir();
 
     // What the frame shows: "match", "end", or the name of the main menu tree's current menu.
     std::string scene_name() const;
@@ -63,7 +81,18 @@ private:
     // built then.
     std::unique_ptr<Map> take_prepared_map();
 
+    // The match's side keys, its seed and presence, shared by a new match and a playback.
+    void begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map);
+    // Called with the match that just ended: its replay is written (a played match) and the next
+    // scene chosen.
+    void end_partie(const std::optional<std::pair<std::string, std::string>>& result);
+    // A playback that stopped on a fault.
+    void stop_playback(const std::string& fault);
+
     std::unique_ptr<Map> prepared_map_;
+    std::optional<std::filesystem::path> last_replay_;
+    std::optional<std::filesystem::path> watching_;
+    bool exit_on_replay_fault_ = false;
     std::exception_ptr map_error_;
 };
 

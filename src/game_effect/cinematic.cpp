@@ -14,7 +14,7 @@
 #include "weapons/Bullet.hpp"
 #include "weapons/manager.hpp"
 
-#include "platform/Sources.hpp"
+#include "tools/MatchClock.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ void Action::update(Game& game)
         setup(game);
     }
     if (duration) {
-        const std::uint32_t now = plat::ticks().now_ms();
+        const std::uint32_t now = match_clock::now();
         if (!started_) {
             started_ = true;
             _start_time = now;
@@ -130,7 +130,7 @@ void Turn::step(Game& game)
         throw EndAction{};
     if (player->input_lock) {
         // Until its first key press the turn's clock stands still.
-        _start_time = plat::ticks().now_ms();
+        _start_time = match_clock::now();
     }
     draw_turn_hud(player->life, player->life_multiplicator, time);
 }
@@ -194,7 +194,7 @@ void Death::setup(Game& game)
 
 void Death::step(Game& game)
 {
-    if (plat::ticks().now_ms() % 50 == 0)
+    if (match_clock::now() % 50 == 0)
         game.partie->group_particle.add(std::make_shared<Particule>(
             40, Vec2{static_cast<double>(player->rect.centerx()), static_cast<double>(player->rect.bottom())}, 2,
             Vec2{0, -1}, 0.5, plat::Color{255, 255, 255, 255}));

@@ -6,6 +6,7 @@
 #include "map/object_map.hpp"
 #include "map/render_map.hpp"
 #include "tools/Keyboard.hpp"
+#include "tools/MatchClock.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 #include "utils/presence.hpp"
@@ -15,7 +16,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <bit>
 #include <chrono>
+#include <string_view>
 #include <cmath>
 #include <utility>
 
@@ -140,15 +143,193 @@ void Partie::check_end() const
     throw EndPartie(winner, loser);
 }
 
+namespace {
+
+bool is_key(const plat::Event& e) { return e.type() == SDL_KEYDOWN || e.type() == SDL_KEYUP; }
+bool is_ours(const plat::Event& e) { return e.type() >= SDL_USEREVENT; }
+
+// The key event the match handles for a recorded one: today's key for the binding it was.
+plat::Event key_event(const KeyInput& k)
+{
+    SDL_Event raw{};
+    raw.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+    raw.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
+    raw.key.keysym.sym = keycode_of_role(k.role);
+    raw.key.keysym.scancode = SDL_GetScancodeFromKey(raw.key.keysym.sym);
+    return plat::Event(raw);
+}
+
+// The frame's events without keys, with the frame's key events put back in their places among the
+// match's own events.
+std::vector<plat::Event> merged(std::vector<plat::Event> without_keys, const std::vector<KeyInput>& keys)
+{
+    std::vector<plat::Event> out;
+    out.reserve(without_keys.size() + keys.size());
+    std::size_t next = 0;
+    std::uint32_t ours = 0;
+    for (auto& e : without_keys) {
+        if (is_ours(e)) {
+            for (; next < keys.size() && keys[next].at <= ours; ++next)
+                out.push_back(key_event(keys[next]));
+            ++ours;
+        }
+        out.push_back(std::move(e));
+    }
+    for (; next < keys.size(); ++next)
+        out.push_back(key_event(keys[next]));
+    return out;
+}
+
+void post_gravity(double serialized)
+{
+    auto gravity = std::make_unique<GravityEvent>();
+    gravity->serialized = serialized;
+    plat::post_event(GRAVITY, std::move(gravity));
+}
+
+class Hasher {
+public:
+    void add(std::uint64_t v)
+    {
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdULL;
+        v ^= v >> 33;
+        h_ = (h_ ^ v) * 0x100000001b3ULL;
+    }
+    void add(double d) { add(std::bit_cast<std::uint64_t>(d)); }
+    void add(int i) { add(static_cast<std::uint64_t>(static_cast<std::int64_t>(i))); }
+    void add(bool b) { add(std::uint64_t{b}); }
+    void add(std::string_view s)
+    {
+        add(static_cast<std::uint64_t>(s.size()));
+        for (const char c : s)
+            add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+    }
+    void add(const plat::Rect& r)
+    {
+        add(r.x);
+        add(r.y);
+        add(r.w);
+        add(r.h);
+    }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+} // namespace
+
+void Partie::play_back(std::shared_ptr<const Replay> replay)
+{
+    playback_ = std::move(replay);
+    played_ = 0;
+}
+
+FrameInput Partie::live_input(Game& game, std::vector<plat::Event>& events)
+{
+    FrameInput in;
+    in.tick = plat::ticks().now_ms();
+    in.serialized = game.serialized;
+    post_gravity(game.serialized);
+    std::vector<plat::Event> rest;
+    std::uint32_t ours = 0;
+    for (auto& e : plat::drain_events()) {
+        if (is_key(e)) {
+            in.keys.push_back({ours, e.type() == SDL_KEYDOWN, key_role(e.sdl().key.keysym.sym)});
+            continue;
+        }
+        ours += is_ours(e);
+        rest.push_back(std::move(e));
+    }
+    in.controls = Controls::from_keyboard();
+    // The match handles the keys as a playback would rebuild them, so both take the same paths.
+    events = merged(std::move(rest), in.keys);
+    return in;
+}
+
+FrameInput Partie::recorded_input(Game& game, std::vector<plat::Event>& events)
+{
+    if (played_ >= playback_->frames.size())
+        throw ReplayError("the recording ends before its match does");
+    FrameInput in = playback_->frames[played_++];
+    game.serialized = in.serialized;
+    post_gravity(in.serialized);
+    std::vector<plat::Event> rest;
+    bool leave = false;
+    for (auto& e : plat::drain_events()) {
+        if (is_key(e)) {
+            // The watcher's keys never reach the match; the pause key leaves the playback.
+            const std::uint8_t role = key_role(e.sdl().key.keysym.sym);
+            const auto pause = static_cast<std::uint8_t>(Control::pause);
+            leave |= e.type() == SDL_KEYDOWN && (role == 1 + pause || role == 1 + control_count + pause);
+            continue;
+        }
+        rest.push_back(std::move(e));
+    }
+    if (leave || Keyboard::pause.is_pressed())
+        throw EndPartie{};
+    events = merged(std::move(rest), in.keys);
+    return in;
+}
+
+void Partie::check_hash()
+{
+    const std::size_t frames = playback_ ? played_ : record.frames.size();
+    if (frames == 0 || frames % Replay::hash_every != 0)
+        return;
+    const std::uint64_t hash = state_hash();
+    const std::size_t k = frames / Replay::hash_every - 1;
+    if (!playback_)
+        record.hashes.push_back(hash);
+    else if (k < playback_->hashes.size() && playback_->hashes[k] != hash)
+        throw ReplayDesync(static_cast<int>(k + 1));
+}
+
+std::uint64_t Partie::state_hash() const
+{
+    Hasher h;
+    h.add(map->mask.digest());
+    h.add(map->water_level);
+    h.add(map->water_target);
+    for (const auto& mob : mobs.members()) {
+        h.add(mob->rect);
+        h.add(mob->inertia.x);
+        h.add(mob->inertia.y);
+        h.add(mob->phatom);
+        h.add(mob->visible);
+        h.add(mob->life_multiplicator);
+        if (mob->is_player()) {
+            const auto& p = static_cast<const Player&>(*mob);
+            h.add(p.name);
+            h.add(p.life);
+            h.add(p.lock);
+            h.add(p.input_lock);
+            h.add(p.grounded);
+            h.add(p.weapon_manager->index);
+        }
+    }
+    for (const auto& object : group_object.members())
+        h.add(object->rect);
+    const auto action = timeline.current_action_type();
+    h.add(std::string_view(action ? action->name() : ""));
+    h.add(plat::rng().fingerprint());
+    return h.value();
+}
+
 void Partie::Update(Game& game)
 {
     Camera::_screen_UI.fill({0, 0, 0, 0});
     Camera::cache = false;
 
-    auto gravity = std::make_unique<GravityEvent>();
-    gravity->serialized = game.serialized;
-    plat::post_event(GRAVITY, std::move(gravity));
-    for (const auto& event : plat::drain_events())
+    std::vector<plat::Event> events;
+    FrameInput input = playback_ ? recorded_input(game, events) : live_input(game, events);
+    // Everything the frame does sees one instant and the frame's held bindings, never the keyboard.
+    const match_clock::Frame instant(input.tick);
+    const ControlledKeys keys(input.controls);
+    if (!playback_)
+        record.frames.push_back(std::move(input));
+    for (const auto& event : events)
         handle(event, game);
 
     if (Keyboard::pause.is_pressed())
@@ -158,6 +339,7 @@ void Partie::Update(Game& game)
     group_particle.update(game.serialized);
     map->update(game);
     MixeurAudio::update_musique();
+    check_hash();
     check_end();
     Draw();
 }

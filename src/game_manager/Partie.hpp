@@ -4,6 +4,7 @@
 // turns. The main loop steps it once per frame with Update, which ends the match by throwing
 // EndPartie, and drops it afterwards.
 #include "game_effect/cinematic.hpp"
+#include "game_manager/Replay.hpp"
 #include "mobs/player.hpp"
 #include "platform/Group.hpp"
 #include "platform/Rect.hpp"
@@ -38,7 +39,10 @@ public:
     void add_player(const std::string& name, const std::string& team, bool lock = false);
     // A new pick-up object with its top-left at `pos`.
     void add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path);
-    // One frame. Throws EndPartie when the match ends and plat::ExitRequest on a window close.
+    // One frame. Throws EndPartie when the match ends and plat::ExitRequest on a window close; a
+    // playback throws ReplayError when its recording runs out or no longer matches. The scene is
+    // composed in every frame, a fast playback's too: drawing reads the characters' animations,
+    // which then move on, and the match depends on where they stand.
     void Update(Game& game);
     // Composes the scene into the camera's off-screen surface.
     void Draw();
@@ -53,6 +57,20 @@ public:
                 out.push_back(std::static_pointer_cast<Player>(mob));
         return out;
     }
+
+    // Plays the recording back from the match's first frame: each frame takes its time, its keys
+    // and its frame factor from it, and the keyboard only leaves (the pause key). The match must
+    // have been set up as the recording says (seed, crews).
+    void play_back(std::shared_ptr<const Replay> replay);
+    bool playing_back() const { return playback_ != nullptr; }
+    // The frames played so far of a playback, and all of them.
+    std::size_t playback_position() const { return played_; }
+    // A hash of what the match's result depends on: terrain, bodies, damage, lives, turn and the
+    // random source. The same in every process for the same state.
+    std::uint64_t state_hash() const;
+
+    // The inputs this match has been given so far (also while it plays a recording back).
+    Replay record;
 
     std::unique_ptr<Map> map;
     plat::Group<MOB> mobs;
@@ -70,11 +88,18 @@ public:
 
 private:
     void handle(const plat::Event& event, Game& game);
+    // This frame's inputs from the keyboard and the event queue, with the events to handle in order.
+    FrameInput live_input(Game& game, std::vector<plat::Event>& events);
+    // The same from the recording; the keyboard is only watched for the pause key.
+    FrameInput recorded_input(Game& game, std::vector<plat::Event>& events);
+    void check_hash();
     void dispatch(const plat::Event& event, Game& game);
     void check_end() const;
     void show_score();
 
     Presence* rcp_;
+    std::shared_ptr<const Replay> playback_;
+    std::size_t played_ = 0;
     plat::Surface scene_;
     // The cave wall and the terrain composed once, again after every crater.
     plat::Surface static_layers_;

@@ -149,12 +149,18 @@ std::vector<Row> rows()
          "shoot.png",
          0.82,
          {{"shootkey", &Keyboard::interact.key, main_x}, {"shootalias", &Keyboard::interact.alias, alias_x}}},
-        // Pause sits on the panel's lower edge and End turn below it: they are reached by scrolling.
+        // Pause sits on the panel's lower edge, End turn and the replay's fast forward below it: they
+        // are reached by scrolling.
         {"pausesprite", "pause.png", 1.0, {{"pausekey", &Keyboard::pause.key, main_x}, {"pausealias", &Keyboard::pause.alias, alias_x}}},
         {"endturnsprite",
          "endturn.png",
          1.18,
          {{"endturnkey", &Keyboard::end_turn.key, main_x}, {"endturnalias", &Keyboard::end_turn.alias, alias_x}}},
+        {"fastforwardsprite",
+         "fastforward.png",
+         1.36,
+         {{"fastforwardkey", &Keyboard::fast_forward.key, main_x},
+          {"fastforwardalias", &Keyboard::fast_forward.alias, alias_x}}},
     };
 }
 

@@ -11,7 +11,7 @@
 #include "tools/constant.hpp"
 #include "weapons/manager.hpp"
 
-#include "platform/Sources.hpp"
+#include "tools/MatchClock.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +151,7 @@ void Player::add_dust(Game& game, Vec2 direction, double dust_speed)
 
 std::optional<Vec2> Player::update(Game& game)
 {
-    const std::uint32_t now = plat::ticks().now_ms();
+    const std::uint32_t now = match_clock::now();
     Partie& partie = *game.partie;
     if (!lock) {
         if (Keyboard::inventory.is_pressed()) {

@@ -12,12 +12,13 @@
 
 namespace {
 
-// The nine bindings, in the order of default_bindings.
-const std::array<Key*, 9>& bindings()
+// The bindings, in the order of default_bindings.
+const std::array<Key*, Keyboard::default_bindings.size()>& bindings()
 {
-    static const std::array<Key*, 9> table{&Keyboard::right, &Keyboard::left,     &Keyboard::up,
-                                           &Keyboard::down,  &Keyboard::jump,     &Keyboard::interact,
-                                           &Keyboard::pause, &Keyboard::end_turn, &Keyboard::inventory};
+    static const std::array<Key*, Keyboard::default_bindings.size()> table{
+        &Keyboard::right, &Keyboard::left,     &Keyboard::up,        &Keyboard::down,
+        &Keyboard::jump,  &Keyboard::interact, &Keyboard::pause,     &Keyboard::end_turn,
+        &Keyboard::inventory, &Keyboard::fast_forward};
     return table;
 }
 

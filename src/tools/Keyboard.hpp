@@ -1,5 +1,5 @@
 #pragma once
-// The program's key bindings: nine named actions, plus any extra bindings a settings file
+// The program's key bindings: ten named actions, plus any extra bindings a settings file
 // brought in. Static, never instantiated; the defaults hold until the first load.
 #include "tools/Key.hpp"
 
@@ -21,8 +21,9 @@ public:
         int key;
         int alias;
     };
-    // The nine bindings in declaration order, which is the order save writes them in.
-    static constexpr std::array<DefaultBinding, 9> default_bindings{{
+    // The bindings in declaration order, which is the order save writes them in. The first nine
+    // drive a match; the last speeds a replay up.
+    static constexpr std::array<DefaultBinding, 10> default_bindings{{
         {"right", SDLK_d, SDLK_RIGHT},
         {"left", SDLK_q, SDLK_LEFT},
         {"up", SDLK_z, SDLK_UP},
@@ -32,6 +33,7 @@ public:
         {"pause", SDLK_ESCAPE, -1},
         {"end_turn", SDLK_RETURN, -1},
         {"inventory", SDLK_i, -1},
+        {"fast_forward", SDLK_f, -1},
     }};
 
     static inline Key right{default_bindings[0].key, default_bindings[0].alias};
@@ -43,6 +45,7 @@ public:
     static inline Key pause{default_bindings[6].key, default_bindings[6].alias};
     static inline Key end_turn{default_bindings[7].key, default_bindings[7].alias};
     static inline Key inventory{default_bindings[8].key, default_bindings[8].alias};
+    static inline Key fast_forward{default_bindings[9].key, default_bindings[9].alias};
 
     // The line appended to data/log.txt for each binding the file holds in an unusable form.
     static constexpr std::string_view load_error_text = "Error while loading key from the settings";

@@ -7,7 +7,7 @@
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 
-#include "platform/Sources.hpp"
+#include "tools/MatchClock.hpp"
 
 #include <cmath>
 #include <map>
@@ -51,7 +51,7 @@ Bullet::Bullet(Vec2 pos, std::pair<int, int> size, const std::filesystem::path& 
                double angle, bool right_direction_, const Player* owner_, const Explosion& explosion)
     : MOB(pos, {static_cast<double>(size.first), static_cast<double>(size.second)}),
       real_image(plat::Surface::load(path).scaled(size.first, size.second)), right_direction(right_direction_),
-      trajectoire(pos, angle, force), t0(plat::ticks().now_ms()), radius(radius_), name("bullet_" + std::to_string(t0)),
+      trajectoire(pos, angle, force), t0(match_clock::now()), radius(radius_), name("bullet_" + std::to_string(t0)),
       path_sound(PATH / "assets" / "sound" / "kill_sound.wav"), size_particule(explosion.size_particule), owner(owner_)
 {
     speed = 1;
@@ -89,7 +89,7 @@ std::optional<Vec2> Bullet::move(Game& game)
     if (exploded_)
         return std::nullopt;
     Partie& partie = *game.partie;
-    const double t = static_cast<double>(plat::ticks().now_ms() - t0) / 100.0 * speed;
+    const double t = static_cast<double>(match_clock::now() - t0) / 100.0 * speed;
     const Vec2 point = trajectoire.position(t, right_direction);
     const Vec2 d{point.x - real_rect.x, point.y - real_rect.y};
     actual_speed = d.lenght();
@@ -154,7 +154,7 @@ std::optional<Vec2> Grenade::update(Game& game)
     game.partie->group_particle.add(std::make_shared<Particule>(
         4, Vec2{static_cast<double>(real_rect.centerx()), static_cast<double>(real_rect.centery())}, 1, -d, 2,
         plat::Color{255, 255, 255, 255}, true, std::pair{2, 2}));
-    auto [picture, box] = rot_center(plat::ticks().now_ms() / 100.0);
+    auto [picture, box] = rot_center(match_clock::now() / 100.0);
     set_image(std::move(picture));
     rect = box;
     return flight;

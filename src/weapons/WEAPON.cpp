@@ -6,6 +6,7 @@
 #include "game_manager/Partie.hpp"
 #include "mobs/player.hpp"
 #include "platform/Sources.hpp"
+#include "tools/MatchClock.hpp"
 #include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "weapons/Bullet.hpp"
@@ -110,7 +111,7 @@ void WEAPON::handle(const plat::Event& event, Player& owner, Game& game)
     const ChargingEvent* charge = charging_for(event, this);
     if (!charge)
         return;
-    const std::uint32_t now = plat::ticks().now_ms();
+    const std::uint32_t now = match_clock::now();
     if (last_fire_time + cooldown < now) {
         last_fire_time = now;
         fire(owner, game, charge->value);
@@ -217,7 +218,7 @@ void Auto::update(Vec2 pos, bool right, double aim, bool holder_lock)
 void Auto::drawUI()
 {
     plat::Surface& hud = Camera::_screen_UI;
-    const long long now = plat::ticks().now_ms();
+    const long long now = match_clock::now();
     const int shown = std::min(magazine, 7);
     for (int i = 0; i < shown; ++i)
         hud.blit((*bullet_UI)[now / 100 + i], 48 * i + 4 * i + 3, hud.height() - 48 - 3);
@@ -247,7 +248,7 @@ void Launcher::handle(const plat::Event& event, Player& owner, Game& game)
     const ChargingEvent* charge = charging_for(event, this);
     if (!charge)
         return;
-    const std::uint32_t now = plat::ticks().now_ms();
+    const std::uint32_t now = match_clock::now();
     if (last_fire_time + cooldown >= now)
         return;
     const double v = charge->value;
@@ -358,7 +359,7 @@ void Chainsaw::fire(Player& owner, Game& game, double, double)
         post_endturn(&owner);
     }
 
-    const std::uint32_t now = plat::ticks().now_ms();
+    const std::uint32_t now = match_clock::now();
     if (last_hit_sound_time + sound_cooldown < now) {
         last_hit_sound_time = now;
         stop_idle(); // the next update starts the idle loop again

@@ -4,6 +4,7 @@
 #include "game/Game.hpp"
 #include "mobs/player.hpp"
 #include "platform/Sources.hpp"
+#include "tools/MatchClock.hpp"
 #include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/ScreenSize.hpp"
@@ -61,7 +62,7 @@ bool inventory::can_switch(const Player& owner) const
 
 void inventory::update(Player& owner, Game& game)
 {
-    const std::uint32_t now = plat::ticks().now_ms();
+    const std::uint32_t now = match_clock::now();
     const bool wheel_open = Keyboard::inventory.is_pressed();
 
     if (Keyboard::interact.is_pressed() && !owner.lock && !current_weapon->lock && !owner.input_lock) {

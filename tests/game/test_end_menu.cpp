@@ -1,7 +1,10 @@
 #include "menu_fixture.hpp"
 
 #include "end_menu/end_menu.hpp"
+#include "game_manager/Partie.hpp"
+#include "game_manager/Replay.hpp"
 #include "menu_main/menu_main.hpp"
+#include "vellum/textZone.hpp"
 
 #include "platform/Errors.hpp"
 #include "tools/MixeurAudio.hpp"
@@ -58,7 +61,7 @@ protected:
     std::vector<std::string> sounds;
 };
 
-TEST_F(EndScreen, OneMenuOfThirteenWidgetsInDrawingOrderInAMenuView)
+TEST_F(EndScreen, OneMenuOfFourteenWidgetsInDrawingOrderInAMenuView)
 {
     Camera::HUD = true;
     Camera::maximise = true;
@@ -74,7 +77,7 @@ TEST_F(EndScreen, OneMenuOfThirteenWidgetsInDrawingOrderInAMenuView)
         EXPECT_EQ(w->layer, 0) << w->name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"plateform", "button_background", "name", "wins", "totem1", "totem2",
-                                               "chest", "winner", "loser", "exit", "menu", "palmer1", "palmer2"}));
+                                               "chest", "winner", "loser", "exit", "menu", "replay", "palmer1", "palmer2"}));
     EXPECT_EQ(Camera::_off_screen.size(), (plat::Point{1920, 1080}));
     EXPECT_EQ(&end_menu::game->screen(), &Camera::_off_screen);
     EXPECT_FALSE(Camera::HUD);
@@ -97,7 +100,8 @@ TEST_F(EndScreen, PicturesArePlacedByTheirCentreAndScaledFromTheirOwnSize)
         {"name", "perso_3.png", 0.5, 0.15, 7.0},        {"wins", "wins.png", 0.5, 0.25, 7.0},
         {"totem1", "totem1.png", 0.1, 0.45, 5.0},       {"totem2", "totem2.png", 0.9, 0.45, 5.0},
         {"chest", "chest.png", 0.5, 0.652, 6.0},        {"exit", "exit.png", 0.8, 0.87, 5.1},
-        {"menu", "menu.png", 0.2, 0.87, 5.1},           {"palmer1", "palmer1.png", 0.05, 0.85, 4.0},
+        {"menu", "menu.png", 0.2, 0.87, 5.1},           {"replay", "replay.png", 0.5, 0.87, 5.1},
+        {"palmer1", "palmer1.png", 0.05, 0.85, 4.0},
         {"palmer2", "palmer2.png", 0.96, 0.85, 4.0},
     };
     for (const Placed& p : table) {
@@ -159,6 +163,56 @@ TEST_F(EndScreen, MenuGoesBackToANewMainMenuThenPlaysTheClick)
     EXPECT_EQ(game.menu, menu_main::game);
     EXPECT_EQ(game.menu->actual_menu()->name, "Principal");
     EXPECT_EQ(sounds, (std::vector<std::string>{(PATH / "assets/sound/button-menu.wav").string()}));
+    game.menu.reset();
+}
+
+// The match just played comes back from its replay; a replay that cannot be played says why on the
+// end screen, naming the file.
+TEST_F(EndScreen, ReplayPlaysTheLastMatchBackOrSaysWhyItCannot)
+{
+    plat::ManualKeyState keys;
+    plat::set_key_state_source(&keys);
+    const auto message = [this] { return dynamic_cast<vellum::textZone&>(widget("message")).text; };
+
+    game.start_end("perso_2", "perso_4");
+    click_on("replay");
+    game.step();
+    EXPECT_EQ(message(), "No replay was kept of this match");
+
+    // A match left with the pause key leaves its replay in the root's data.
+    game.start_partie("perso_1", "perso_3", 11);
+    game.step();
+    keys.press(SDL_SCANCODE_ESCAPE);
+    game.step();
+    keys.release_all();
+    ASSERT_FALSE(game.partie);
+    ASSERT_TRUE(game.last_replay());
+    EXPECT_EQ(stored_replays(root / "data/replays"), std::vector<std::filesystem::path>{*game.last_replay()});
+    const Replay kept = load_replay(*game.last_replay());
+    EXPECT_EQ(kept.frames.size(), 2U);
+    EXPECT_EQ(kept.team1, "perso_1");
+    EXPECT_EQ(kept.team2, "perso_3");
+    EXPECT_EQ(kept.seed, 11U);
+    EXPECT_EQ(kept.winner, "");
+
+    game.start_end("perso_2", "perso_4");
+    click_on("replay");
+    game.step();
+    ASSERT_TRUE(game.partie);
+    EXPECT_TRUE(game.partie->playing_back());
+    game.step(); // the recording's first frame
+    game.step(); // its pause: back to the menu, as the match went
+    EXPECT_FALSE(game.partie);
+    EXPECT_EQ(game.menu, menu_main::game);
+
+    std::filesystem::resize_file(*game.last_replay(), 20);
+    game.start_end("perso_2", "perso_4");
+    click_on("replay");
+    game.step();
+    EXPECT_FALSE(game.partie);
+    EXPECT_EQ(message().rfind("Cannot play the replay " + game.last_replay()->string() + ": truncated: 2 of its ", 0), 0U)
+        << message();
+    plat::set_key_state_source(nullptr);
     game.menu.reset();
 }
 

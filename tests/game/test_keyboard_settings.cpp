@@ -24,7 +24,7 @@ namespace {
 const std::string default_keys =
     R"({"right": [100, 1073741903], "left": [113, 1073741904], "up": [122, 1073741906], )"
     R"("down": [115, 1073741905], "jump": [32, -1], "interact": [101, -1], "pause": [27, -1], )"
-    R"("end_turn": [13, -1], "inventory": [105, -1]})";
+    R"("end_turn": [13, -1], "inventory": [105, -1], "fast_forward": [102, -1]})";
 const std::string default_document =
     R"({"keys": )" + default_keys + R"(, "volume_musique": 0.5, "volume_effect": 0.7})";
 const std::string error_text = "Error while loading key from the settings";
@@ -112,7 +112,7 @@ TEST_F(KeyboardSettings, SaveRewritesTheDocumentOnOneLineKeepingOtherMembers)
     EXPECT_EQ(settings_text(),
               R"({"volume_effect": 0.3, "keys": {"right": [108, 1073741903], "left": [113, 1073741904], )"
               R"("up": [122, -1], "down": [115, 1073741905], "jump": [32, -1], "interact": [101, -1], )"
-              R"("pause": [27, -1], "end_turn": [13, -1], "inventory": [105, -1]}, "pseudo": "Ga\u00ebl", )"
+              R"("pause": [27, -1], "end_turn": [13, -1], "inventory": [105, -1], "fast_forward": [102, -1]}, "pseudo": "Ga\u00ebl", )"
               R"("volume_musique": 1})");
     expect_warnings_naming_the_file(0);
 }
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"code_out_of_range", R"("jump": [4294967296, -1])", Key(7, 8), error_text}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeyboardSettings, ExtraBindingIsCountedAndSavedAfterInventory)
+TEST_F(KeyboardSettings, ExtraBindingIsCountedAndSavedAfterTheNamedOnes)
 {
     const auto settings_with_dash = [](int code) {
         return R"({"keys": {"dash": [)" + std::to_string(code) +

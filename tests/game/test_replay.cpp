@@ -1,0 +1,402 @@
+// Replays: the file format and its faults, the store of the newest replays, and a scripted match
+// recorded and played back to the same state, here and in a fresh process.
+#include "game/Camera.hpp"
+#include "game/Game.hpp"
+#include "game_manager/Partie.hpp"
+#include "game_manager/Replay.hpp"
+#include "map/render_map.hpp"
+#include "tools/Keyboard.hpp"
+#include "tools/ScreenSize.hpp"
+#include "tools/constant.hpp"
+
+#include "platform/Events.hpp"
+#include "platform/Sources.hpp"
+
+#include "game/audio_fixtures.hpp"
+#include "support/sdl_input.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Replay small_replay()
+{
+    Replay r;
+    r.team1 = "perso_1";
+    r.team2 = "perso_3";
+    r.side2 = Side::computer;
+    r.seed = 0x0123456789abcdefULL;
+    r.winner = "perso_3";
+    r.loser = "perso_1";
+    const double odd_factor = 0.123456789;
+    const std::uint32_t ticks[] = {0xfffffff0U, 0xfffffff0U + 16, 0x10, 0x21, 0x32};
+    const double factors[] = {0, 16 / 16.7, 17 / 16.7, odd_factor, 250 / 16.7};
+    for (int i = 0; i < 5; ++i) {
+        FrameInput f;
+        f.tick = ticks[i];
+        f.serialized = factors[i];
+        f.controls.set(static_cast<Control>(i), true);
+        if (i == 2)
+            f.keys = {{0, true, 2}, {1, false, 1 + 7}, {3, true, key_role_count - 1}};
+        r.frames.push_back(f);
+    }
+    r.frames.resize(130, r.frames.back());
+    r.hashes = {0xdeadbeefcafef00dULL, 42};
+    return r;
+}
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ReplayFiles : public ::testing::Test {
+protected:
+    void SetUp() override { dir = audio_fixtures::make_temp_dir("gull-replay"); }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST(ReplayFormat, EncodesEveryFieldAndDecodesItBack)
+{
+    const Replay r = small_replay();
+    const Replay back = decode_replay(encode_replay(r));
+    EXPECT_EQ(back, r);
+    // A second of frames costs a few bytes each.
+    EXPECT_LT(encode_replay(r).size(), 130U * 6 + 100);
+}
+
+TEST_F(ReplayFiles, EachKindOfBadFileIsRefusedNamingTheFileAndTheFault)
+{
+    const std::vector<std::uint8_t> good = encode_replay(small_replay());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    };
+    std::vector<std::uint8_t> truncated(good.begin(), good.end() - 7);
+    std::vector<std::uint8_t> header_only(good.begin(), good.begin() + 12);
+    std::vector<std::uint8_t> flipped = good;
+    flipped[flipped.size() / 2] ^= 0x10;
+    std::vector<std::uint8_t> other_version = good;
+    other_version[8] = 7;
+    std::vector<std::uint8_t> longer = good;
+    longer.push_back(0);
+    const std::string text = "{\"keys\": {}}\n";
+    const std::vector<Case> cases = {
+        {"truncated", truncated, "truncated"},
+        {"header_only", header_only, "truncated"},
+        {"flipped", flipped, "checksum"},
+        {"other_version", other_version, "format 7"},
+        {"longer", longer, "after its end"},
+        {"settings", {text.begin(), text.end()}, "not a Gullstrike replay"},
+        {"empty", {}, "not a Gullstrike replay"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir / (std::string(c.name) + replay_extension);
+        write_bytes(path, c.bytes);
+        try {
+            (void)load_replay(path);
+            ADD_FAILURE() << c.name << " was read as a replay";
+        } catch (const ReplayError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(path.string() + ": ", 0), 0U) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << c.name << ": " << what;
+        }
+    }
+    try {
+        (void)load_replay(dir / "missing.gsreplay");
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.gsreplay: cannot be read"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ReplayFiles, GameRefusesAReplayOfCrewsItDoesNotHave)
+{
+    Replay r = small_replay();
+    r.team2 = "perso_9";
+    write_bytes(dir / "crews.gsreplay", encode_replay(r));
+    try {
+        (void)Game::load_playable_replay(dir / "crews.gsreplay");
+        ADD_FAILURE() << "an unknown crew was accepted";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find("perso_9"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ReplayFiles, TheStoreKeepsTheTwentyNewestAndNoPartialFile)
+{
+    const Replay r = small_replay();
+    for (int i = 0; i < 23; ++i) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2026-12-17_10-00-%02d-000", i);
+        const fs::path written = store_replay(dir, r, stamp);
+        EXPECT_EQ(load_replay(written), r);
+    }
+    // The same stamp twice keeps both.
+    const fs::path again = store_replay(dir, r, "2026-12-17_10-00-22-000");
+    EXPECT_NE(again, dir / ("2026-12-17_10-00-22-000" + std::string(replay_extension)));
+    const auto kept = stored_replays(dir);
+    ASSERT_EQ(kept.size(), 20U);
+    EXPECT_EQ(kept.front().filename().string(), "2026-12-17_10-00-04-000.gsreplay");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().extension(), replay_extension) << entry.path();
+}
+
+namespace {
+
+// A whole match played by a script that reads the match as a player reads the screen: side 1's
+// characters walk left into the sea, side 2's fire and end their turn. Frames take 16 or 17 ms,
+// now and then 33.
+class ScriptedMatch : public ::testing::Test, protected test_support::SdlInput {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        plat::flush_events();
+        saved_resolution = ScreenSize::resolution;
+        ScreenSize::resolution = vellum::Vector2(1920, 1080);
+        Camera::create(PATH);
+        plat::set_tick_source(&clock);
+        plat::set_key_state_source(&keys);
+        dir = audio_fixtures::make_temp_dir("gull-replay-match");
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+        ScreenSize::resolution = saved_resolution;
+        plat::flush_events();
+        plat::set_tick_source(nullptr);
+        plat::set_key_state_source(nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    struct Outcome {
+        std::optional<EndPartie> end;
+        std::optional<std::string> fault;
+        std::uint64_t final_hash = 0;
+        std::uint64_t craters = 0;
+        std::size_t frames = 0;
+        Replay record;
+    };
+
+    static std::uint32_t frame_ms(std::size_t f) { return f % 97 == 96 ? 33 : (f % 3 == 2 ? 17 : 16); }
+
+    static void key_up(SDL_Keycode sym)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        push(e);
+    }
+
+    // The script's keys for one frame of the active character's turn.
+    void script(const Partie& match)
+    {
+        std::shared_ptr<Player> active;
+        for (const auto& p : match.players())
+            if (!p->lock)
+                active = p;
+        if (active != turn_of) {
+            keys.release_all();
+            turn_of = active;
+            t = 0;
+        }
+        if (!active)
+            return;
+        const bool side1 = active->name.rfind("j1", 0) == 0;
+        if (side1) {
+            if (t == 0) {
+                key(SDLK_q);
+                keys.press(SDL_SCANCODE_Q);
+            } else if (t == 600) {
+                keys.release(SDL_SCANCODE_Q);
+                key_up(SDLK_q);
+                key_up(SDLK_RETURN);
+            }
+        } else {
+            if (t == 0) {
+                key(SDLK_e);
+                keys.press(SDL_SCANCODE_E);
+            } else if (t == 40) {
+                keys.release(SDL_SCANCODE_E);
+                key_up(SDLK_e);
+            } else if (t == 150) {
+                key_up(SDLK_RETURN);
+            }
+        }
+        ++t;
+    }
+
+    // Steps the match in `game` until it ends, driving it with the script when `scripted`.
+    Outcome run(Game& game, bool scripted, std::size_t limit = 20000)
+    {
+        Outcome out;
+        game.serialized = 0;
+        std::uint64_t first_revision = game.partie->map->revision;
+        for (std::size_t f = 0; f < limit; ++f) {
+            if (scripted)
+                script(*game.partie);
+            try {
+                game.partie->Update(game);
+            } catch (const EndPartie& e) {
+                out.end = e;
+            } catch (const ReplayError& e) {
+                out.fault = e.what();
+            }
+            out.frames = f + 1;
+            if (out.end || out.fault)
+                break;
+            clock.advance(frame_ms(f));
+            game.serialized = frame_ms(f) / 16.7;
+        }
+        out.final_hash = game.partie->state_hash();
+        out.craters = game.partie->map->revision - first_revision;
+        out.record = game.partie->record;
+        keys.release_all();
+        plat::flush_events();
+        return out;
+    }
+
+    Outcome record_match(std::uint64_t seed)
+    {
+        Game game;
+        clock.set(5000);
+        game.start_partie("perso_1", "perso_2", seed);
+        return run(game, true);
+    }
+
+    Outcome play_file(const fs::path& path)
+    {
+        Game game;
+        // The watcher's clock and keys are nothing like the player's.
+        clock.set(777777);
+        keys.press(SDL_SCANCODE_D);
+        keys.press(SDL_SCANCODE_SPACE);
+        if (const auto fault = game.start_replay(path)) {
+            Outcome out;
+            out.fault = fault;
+            return out;
+        }
+        return run(game, false);
+    }
+
+    plat::ManualTicks clock;
+    plat::ManualKeyState keys;
+    vellum::Vector2 saved_resolution;
+    fs::path dir;
+    std::shared_ptr<Player> turn_of;
+    int t = 0;
+};
+
+} // namespace
+
+TEST_F(ScriptedMatch, PlaysBackToTheSameStateEverySecondAndTheSameResult)
+{
+    const Outcome played = record_match(20261217);
+    ASSERT_TRUE(played.end && played.end->result) << "the script's match did not end with a winner in "
+                                                  << played.frames << " frames";
+    EXPECT_EQ(played.end->result->first, "perso_2");
+    EXPECT_GT(played.craters, 0U);
+    EXPECT_EQ(played.record.frames.size(), played.frames);
+    EXPECT_EQ(played.record.hashes.size(), played.frames / Replay::hash_every);
+    ASSERT_GE(played.record.hashes.size(), 10U);
+
+    Replay saved = played.record;
+    saved.winner = played.end->result->first;
+    saved.loser = played.end->result->second;
+    const fs::path file = dir / "match.gsreplay";
+    save_replay(file, saved);
+
+    const Outcome watched = play_file(file);
+    ASSERT_FALSE(watched.fault) << *watched.fault;
+    ASSERT_TRUE(watched.end && watched.end->result);
+    EXPECT_EQ(*watched.end->result, *played.end->result);
+    EXPECT_EQ(watched.frames, played.frames);
+    EXPECT_EQ(watched.final_hash, played.final_hash);
+    EXPECT_EQ(watched.craters, played.craters);
+
+    // The same file in a fresh process: nothing may depend on addresses or on this process.
+    const std::string expect = std::to_string(played.final_hash) + " " + std::to_string(played.frames);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("GULL_REPLAY_CHILD_FILE", file.c_str(), 1);
+        setenv("GULL_REPLAY_CHILD_EXPECT", expect.c_str(), 1);
+        execl("/proc/self/exe", "game_tests", "--gtest_filter=ScriptedMatch.FreshProcessPlaysTheFileBack", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the fresh process played the replay differently";
+}
+
+// Run by the test above in a process of its own.
+TEST_F(ScriptedMatch, FreshProcessPlaysTheFileBack)
+{
+    const char* file = std::getenv("GULL_REPLAY_CHILD_FILE");
+    const char* expect = std::getenv("GULL_REPLAY_CHILD_EXPECT");
+    if (!file || !expect)
+        GTEST_SKIP() << "run by PlaysBackToTheSameStateEverySecondAndTheSameResult";
+    const Outcome watched = play_file(file);
+    ASSERT_FALSE(watched.fault) << *watched.fault;
+    ASSERT_TRUE(watched.end && watched.end->result);
+    EXPECT_EQ(std::to_string(watched.final_hash) + " " + std::to_string(watched.frames), expect);
+}
+
+TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecond)
+{
+    Outcome played = record_match(99);
+    ASSERT_TRUE(played.end);
+    Replay changed = played.record;
+    // Side 1's first walk, held back for one frame after its 20th: the playback drifts.
+    std::size_t walk = 0;
+    while (walk < changed.frames.size() && !changed.frames[walk].controls.is_held(Control::left))
+        ++walk;
+    ASSERT_LT(walk + 20 + Replay::hash_every, changed.frames.size());
+    changed.frames[walk + 20].controls = {};
+    save_replay(dir / "changed.gsreplay", changed);
+    const Outcome watched = play_file(dir / "changed.gsreplay");
+    ASSERT_TRUE(watched.fault) << "the playback did not notice";
+    const std::size_t second = (walk + 20) / Replay::hash_every + 1;
+    EXPECT_NE(watched.fault->find("no longer matches the recording at second " + std::to_string(second)),
+              std::string::npos)
+        << *watched.fault;
+}
+
+TEST_F(ScriptedMatch, ThePauseKeyLeavesAPlayback)
+{
+    Outcome played = record_match(7);
+    ASSERT_TRUE(played.end);
+    save_replay(dir / "paused.gsreplay", played.record);
+
+    Game game;
+    ASSERT_FALSE(game.start_replay(dir / "paused.gsreplay"));
+    for (int f = 0; f < 30; ++f)
+        game.partie->Update(game);
+    key(SDLK_ESCAPE);
+    try {
+        game.partie->Update(game);
+        ADD_FAILURE() << "the playback went on";
+    } catch (const EndPartie& e) {
+        EXPECT_FALSE(e.result);
+    }
+}
