@@ -95,7 +95,7 @@ std::vector<std::int16_t> GameRun::sound() const
     return samples;
 }
 
-void GameRun::start()
+void GameRun::start(const std::vector<std::string>& args)
 {
     const std::string path = (root_ / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     pid_ = ::fork();
@@ -117,7 +117,11 @@ void GameRun::start()
                 if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && errno != EPERM) // EPERM: not root, nothing to drop
                     ::_exit(125);
         const std::string exe = (root_ / "gullstrike").string();
-        ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
         ::_exit(127);
     }
 }

@@ -31,7 +31,8 @@ public:
     // The sound played so far: interleaved 16-bit stereo at the mixer's 44.1 kHz, in real time.
     std::vector<std::int16_t> sound() const;
 
-    void start();
+    // Starts the program with these arguments.
+    void start(const std::vector<std::string>& args = {});
     pid_t pid() const { return pid_; }
     // The exit status once the game has ended within the limit; none if it still runs.
     std::optional<int> wait_exit(std::chrono::milliseconds limit);

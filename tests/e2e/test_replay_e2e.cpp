@@ -1,0 +1,121 @@
+// Replays on the real program: a match played to its end comes back from the end screen's button
+// and from the command line, to the same winner; a file that is no playable replay is refused at
+// once on the command line.
+#include "game_e2e.hpp"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::GameE2E;
+
+std::vector<fs::path> replays_in(const fs::path& root)
+{
+    std::vector<fs::path> found;
+    if (fs::exists(root / "data/replays"))
+        for (const auto& entry : fs::directory_iterator(root / "data/replays"))
+            found.push_back(entry.path());
+    return found;
+}
+
+bool ends_with(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(GameE2E, AMatchPlayedToItsEndPlaysBackToTheSameWinnerFromTheEndScreenAndTheCommandLine)
+{
+    x.tap(XK_e);
+    std::this_thread::sleep_for(500ms);
+    x.tap(XK_e);
+    ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
+
+    // Side 1 walks into the sea until it has no one left; side 2 walks and fires now and then.
+    const auto latest = [&] {
+        const auto texts = peer->details();
+        return texts.empty() ? std::string() : texts.back();
+    };
+    const auto give_up = std::chrono::steady_clock::now() + 6min;
+    while (!ends_with(latest(), "has won !") && std::chrono::steady_clock::now() < give_up) {
+        x.key_down(XK_q);
+        std::this_thread::sleep_for(4s);
+        x.key_up(XK_q);
+        x.tap(XK_e, 300ms);
+        std::this_thread::sleep_for(2s);
+        x.tap(XK_Return);
+        std::this_thread::sleep_for(2s);
+    }
+    const std::string winner = latest();
+    ASSERT_TRUE(ends_with(winner, "has won !")) << "the match did not end: " << winner << "\n" << game->err();
+    const auto kept = replays_in(game->root());
+    ASSERT_EQ(kept.size(), 1U) << "one replay for the one match";
+    EXPECT_LT(fs::file_size(kept.front()), 200U * 1024);
+
+    // The end screen's middle button; the fast-forward key held all along.
+    std::this_thread::sleep_for(1500ms);
+    x.click(960, 940);
+    ASSERT_TRUE(peer->wait_for("Watching a replay", 30s)) << game->err();
+    x.key_down(XK_f);
+    const bool same_end = peer->wait_for(winner, 5min);
+    x.key_up(XK_f);
+    EXPECT_TRUE(same_end) << "the playback ended on " << latest() << "\n" << game->err();
+    EXPECT_EQ(replays_in(game->root()).size(), 1U) << "watching records nothing";
+    ASSERT_TRUE(x.close_window_of(game->pid()));
+    expect_clean_exit();
+
+    // The same file in a new run of the program, from its command line.
+    e2e::GameRun again(runtime);
+    again.start({"--replay", kept.front().string()});
+    ASSERT_TRUE(peer->wait_for("Watching a replay", 60s)) << again.err();
+    x.key_down(XK_f);
+    const bool same_again = peer->wait_for(winner, 5min);
+    x.key_up(XK_f);
+    EXPECT_TRUE(same_again) << "the playback ended on " << latest() << "\n" << again.err();
+    ASSERT_TRUE(x.close_window_of(again.pid()));
+    const auto status = again.wait_exit(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << again.err();
+}
+
+struct BadFile {
+    const char* name;
+    std::string bytes; // nothing: the file is not there
+    const char* says;
+};
+
+TEST(ReplayCommandLine, AFileThatIsNoPlayableReplayIsRefusedNamingItWithAFailureStatus)
+{
+    const fs::path runtime = fs::temp_directory_path() / ("gull-replay-cli-" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    const std::vector<BadFile> cases = {
+        {"settings.json", R"({"keys": {}})", "not a Gullstrike replay"},
+        {"cut.gsreplay", std::string("GULLRPLY\x01\x00\x40\x00\x00\x00", 14), "truncated"},
+        {"missing.gsreplay", "", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        e2e::GameRun run(runtime);
+        const fs::path file = run.root() / c.name;
+        if (!c.bytes.empty())
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        run.start({"--replay", file.string()});
+        const auto status = run.wait_exit(30s);
+        ASSERT_TRUE(status.has_value()) << c.name << ": the game did not stop";
+        EXPECT_EQ(*status, 2) << c.name;
+        EXPECT_NE(run.err().find(file.string() + ": "), std::string::npos) << run.err();
+        EXPECT_NE(run.err().find(c.says), std::string::npos) << run.err();
+    }
+    fs::remove_all(runtime);
+}
+
+} // namespace
