@@ -129,11 +129,11 @@ void setup_manager(const std::string& winner, const std::string& loser, const st
             GAME->start_end(winner, loser, "Cannot play the replay " + *fault);
     });
     if (!message.empty()) {
-        decoration("message_panel", "panel.png", Vector2(0.5, 0.36), Vector2(6.4, 2.2));
+        decoration("message_panel", "panel.png", Vector2(0.5, 0.4), Vector2(6.4, 2.0));
         menu.add_sprite([&] {
-            auto text = std::make_shared<vellum::textZone>("message", Vector2(1300, 100), m, false, "black", 0.8, 1);
+            auto text = std::make_shared<vellum::textZone>("message", Vector2(1300, 90), m, true, "black", 0.8, 1);
             text->set_text(message, {true, true});
-            text->set_position(Vector2(0.5, 0.36));
+            text->set_position(Vector2(0.5, 0.4));
             return text;
         });
     }

@@ -118,8 +118,16 @@ void Game::run()
         if (const auto fault = start_replay(*replay_at_start, true))
             throw std::runtime_error(*fault);
     }
-    while (running)
-        frame();
+    try {
+        while (running)
+            frame();
+    } catch (...) {
+        // A match cut short by the window's close, or by a fault, still leaves its replay: the
+        // fault can then be played again exactly.
+        keep_unfinished_replay();
+        throw;
+    }
+    keep_unfinished_replay();
     throw plat::ExitRequest{};
 }
 
@@ -272,6 +280,17 @@ std::string replay_stamp()
 }
 
 } // namespace
+
+void Game::keep_unfinished_replay()
+{
+    if (!partie || partie->playing_back())
+        return;
+    try {
+        last_replay_ = store_replay(replay_dir(), partie->record, replay_stamp());
+    } catch (const std::exception& e) {
+        plat::log_error(std::string("Cannot keep the match's replay: ") + e.what());
+    }
+}
 
 void Game::end_partie(const std::optional<std::pair<std::string, std::string>>& result)
 {

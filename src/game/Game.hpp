@@ -86,6 +86,8 @@ private:
     // Called with the match that just ended: its replay is written (a played match) and the next
     // scene chosen.
     void end_partie(const std::optional<std::pair<std::string, std::string>>& result);
+    // The replay of a match the program leaves before it ends.
+    void keep_unfinished_replay();
     // A playback that stopped on a fault.
     void stop_playback(const std::string& fault);
 

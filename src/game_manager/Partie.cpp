@@ -250,8 +250,12 @@ FrameInput Partie::live_input(Game& game, std::vector<plat::Event>& events)
 
 FrameInput Partie::recorded_input(Game& game, std::vector<plat::Event>& events)
 {
-    if (played_ >= playback_->frames.size())
+    if (played_ >= playback_->frames.size()) {
+        // A match left by closing the program ends where its recording does, without a result.
+        if (playback_->winner.empty())
+            throw EndPartie{};
         throw ReplayError("the recording ends before its match does");
+    }
     FrameInput in = playback_->frames[played_++];
     game.serialized = in.serialized;
     post_gravity(in.serialized);

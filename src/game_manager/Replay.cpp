@@ -119,8 +119,12 @@ void write_factor(Writer& w, double serialized)
 double read_factor(Reader& r)
 {
     const std::uint64_t v = r.varint();
-    if (v == 1)
-        return std::bit_cast<double>(r.fixed(8));
+    if (v == 1) {
+        const double factor = std::bit_cast<double>(r.fixed(8));
+        if (!std::isfinite(factor) || factor < 0)
+            throw ReplayError("corrupted: a frame factor that is no duration");
+        return factor;
+    }
     if (v & 1U)
         throw ReplayError("corrupted: a frame factor of an unknown kind");
     return static_cast<double>(v >> 1) / 16.7;

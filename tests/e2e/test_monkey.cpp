@@ -1,7 +1,8 @@
 // A monkey at the controls: seeded random keys, clicks and wheel turns on the real game, through
 // every menu and into matches, for GULL_MONKEY_SECONDS (180 by default). Whenever the monkey quits
 // the game, a new one starts. Every run must end cleanly, with no sanitizer report, and its memory
-// must not climb from match to match.
+// must not climb from match to match. The game records every match it plays; the replays of a run
+// that failed are kept, so the failure can be played again exactly (gullstrike --replay FILE).
 #include "game_run.hpp"
 #include "presence_peer.hpp"
 #include "x_player.hpp"
@@ -9,11 +10,13 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -101,10 +104,20 @@ TEST(Monkey, PlaysMenusAndMatchesWithoutACrashALeakOrAClimb)
                 << "resident memory climbed from " << after_match_kib[1] << " KiB over " << after_match_kib.size()
                 << " matches";
         }
+        const auto replays = game.root() / "data/replays";
+        if (::testing::Test::HasFailure() && fs::exists(replays)) {
+            const fs::path kept = fs::temp_directory_path() / ("gull-monkey-replays-" + std::to_string(::getpid()) +
+                                                              "-run" + std::to_string(runs));
+            fs::copy(replays, kept, fs::copy_options::recursive);
+            std::printf("monkey run %d failed: the replays of its matches are kept in %s\n", runs, kept.c_str());
+        }
         std::printf("monkey run %d: %zu matches ended, resident", runs, after_match_kib.size());
         for (long kib : after_match_kib)
             std::printf(" %ld", kib / 1024);
-        std::printf(" MiB\n");
+        std::size_t recorded = 0;
+        if (fs::exists(replays))
+            recorded = static_cast<std::size_t>(std::distance(fs::directory_iterator(replays), fs::directory_iterator()));
+        std::printf(" MiB; %zu replays kept\n", recorded);
     }
     std::printf("monkey: %d runs, %d matches started\n", runs, matches);
     EXPECT_GT(matches, 0);

@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -86,6 +87,35 @@ TEST_F(GameE2E, AMatchPlayedToItsEndPlaysBackToTheSameWinnerFromTheEndScreenAndT
     const auto status = again.wait_exit(30s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << again.err();
+}
+
+// A match the program leaves before it ends (here on a termination request) leaves its replay too,
+// which plays back to where it stopped and then to the main menu.
+TEST_F(GameE2E, AMatchLeftByClosingTheProgramLeavesAReplayThatPlaysToItsEnd)
+{
+    x.tap(XK_e);
+    std::this_thread::sleep_for(500ms);
+    x.tap(XK_e);
+    ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
+    std::this_thread::sleep_for(1s);
+    x.key_down(XK_d);
+    std::this_thread::sleep_for(800ms);
+    x.key_up(XK_d);
+    game->signal(SIGTERM);
+    const auto status = game->wait_exit(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << game->err();
+    const auto kept = replays_in(game->root());
+    ASSERT_EQ(kept.size(), 1U) << game->err();
+
+    e2e::GameRun again(runtime);
+    again.start({"--replay", kept.front().string()});
+    ASSERT_TRUE(peer->wait_for("Watching a replay", 60s)) << again.err();
+    EXPECT_TRUE(peer->wait_for("In menu", 60s)) << again.err();
+    ASSERT_TRUE(x.close_window_of(again.pid()));
+    const auto again_status = again.wait_exit(30s);
+    ASSERT_TRUE(again_status.has_value());
+    EXPECT_EQ(*again_status, 0) << again.err();
 }
 
 struct BadFile {

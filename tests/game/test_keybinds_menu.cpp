@@ -211,13 +211,14 @@ TEST_F(KeybindsScene, TheWaitingSlotPulsesItsOpacityAndKeepsItsColours)
     }
 }
 
-TEST_F(KeybindsScene, ThePanelIs1536By734AndScrollsToTheEndTurnRow)
+TEST_F(KeybindsScene, ThePanelIs1536By734AndScrollsToTheEndTurnAndFastForwardRows)
 {
     EXPECT_EQ(panel->rect.w, 1536);
     EXPECT_EQ(panel->rect.h, 734);
     EXPECT_EQ(panel->rect.center(), (plat::Point{960, 486}));
-    // The End turn row lies below the panel's edge.
+    // The End turn and fast-forward rows lie below the panel's edge.
     ASSERT_GT(slot("endturnkey").rect.bottom(), panel->rect.bottom());
+    ASSERT_GT(slot("fastforwardkey").rect.top(), slot("endturnkey").rect.bottom());
 
     wheel(-100);
     frame();
@@ -226,6 +227,12 @@ TEST_F(KeybindsScene, ThePanelIs1536By734AndScrollsToTheEndTurnRow)
     EXPECT_TRUE(slot("endturnkey").active);
     press_key(SDLK_k);
     EXPECT_EQ(settings(), shipped_with("\"end_turn\": [13, -1]", "\"end_turn\": [107, -1]"));
+    click_slot("fastforwardalias");
+    EXPECT_TRUE(slot("fastforwardalias").active);
+    press_key(SDLK_g);
+    EXPECT_EQ(settings(), settings_text::replaced(shipped_with("\"end_turn\": [13, -1]", "\"end_turn\": [107, -1]"),
+                                                  "\"fast_forward\": [102, -1]", "\"fast_forward\": [102, 103]"));
+    EXPECT_EQ(Keyboard::fast_forward.alias, SDLK_g);
 }
 
 TEST_F(KeybindsScene, PicturesFollowTheBindingsInMemory)

@@ -362,7 +362,7 @@ TEST_F(ScriptedMatch, FreshProcessPlaysTheFileBack)
     EXPECT_EQ(std::to_string(watched.final_hash) + " " + std::to_string(watched.frames), expect);
 }
 
-TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecond)
+TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecondAndACutRecordingEndsOrIsRefused)
 {
     Outcome played = record_match(99);
     ASSERT_TRUE(played.end);
@@ -380,6 +380,25 @@ TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecond)
     EXPECT_NE(watched.fault->find("no longer matches the recording at second " + std::to_string(second)),
               std::string::npos)
         << *watched.fault;
+
+    // A match left by closing the program ends where its recording does, without a result; a
+    // recording that stops before the result it names is refused.
+    Replay cut = played.record;
+    cut.frames.resize(200);
+    cut.hashes.resize(200 / Replay::hash_every);
+    save_replay(dir / "cut.gsreplay", cut);
+    const Outcome left = play_file(dir / "cut.gsreplay");
+    ASSERT_FALSE(left.fault) << *left.fault;
+    ASSERT_TRUE(left.end);
+    EXPECT_FALSE(left.end->result);
+    EXPECT_EQ(left.frames, 201U);
+    cut.winner = "perso_2";
+    cut.loser = "perso_1";
+    save_replay(dir / "cut.gsreplay", cut);
+    const Outcome short_of_result = play_file(dir / "cut.gsreplay");
+    ASSERT_TRUE(short_of_result.fault);
+    EXPECT_NE(short_of_result.fault->find("the recording ends before its match does"), std::string::npos)
+        << *short_of_result.fault;
 }
 
 TEST_F(ScriptedMatch, ThePauseKeyLeavesAPlayback)
