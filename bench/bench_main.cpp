@@ -24,6 +24,7 @@
 #include "vellum/ScrollableBox.hpp"
 #include "vellum/textZone.hpp"
 #include "platform/Font.hpp"
+#include "crews.hpp"
 #include "real_frames.hpp"
 #include "start_game.hpp"
 #include "x_player.hpp"
@@ -453,6 +454,14 @@ int main(int argc, char** argv)
     // `... frames` plays the real program through a fixed script and reports its swap intervals.
     if (argc > 2 && std::string(argv[2]) == "frames") {
         real_frames(root);
+        return 0;
+    }
+    // `... crews N` plays N headless matches of the computer crew against a random one.
+    if (argc > 2 && std::string(argv[2]) == "crews") {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        crews_bench(argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "memory") {

@@ -1375,6 +1375,19 @@ void register_menus_main(Manifest& m)
                save_png(make_sheet(frames, 288, 96), c.out);
            }});
 
+    // Who plays each side, under its plate: frame 0 a person, frame 1 the computer.
+    m.add({.path = "menu/play/side_sign.png",
+           .tile_w = 65,
+           .tile_h = 19,
+           .frames = 2,
+           .requires_ = "two 65 x 19 signs shown at 3 under a plate: \"Player\", then \"Computer\"",
+           .make = [](const Context& c) {
+               std::vector<Surface> frames;
+               frames.push_back(carved_plank(c.font, "Player", 64, 18, 21));
+               frames.push_back(carved_plank(c.font, "Computer", 64, 18, 22));
+               save_png(make_sheet(frames, 65, 19), c.out);
+           }});
+
     // End screen. The stage spans the screen at 2.9 with its top at y 800; the totems (at 5 from y 486)
     // and the chest (at 6 from y 704) are sized to stand on it.
     picture(m, "menu/end/plateform.png", 662, 96, "stage with alpha, shown at 2.9; characters stand on its top row",

@@ -1,6 +1,7 @@
 #include "game/Game.hpp"
 
 #include "end_menu/end_menu.hpp"
+#include "crew_ai/Crew.hpp"
 #include "game/Camera.hpp"
 #include "game_manager/Partie.hpp"
 #include "game_manager/Replay.hpp"
@@ -203,16 +204,18 @@ std::unique_ptr<Map> Game::take_prepared_map()
 
 std::filesystem::path Game::replay_dir() { return PATH / "data" / "replays"; }
 
-void Game::start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed)
+void Game::start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed,
+                        std::array<Side, 2> sides)
 {
     if (!seed) {
         std::random_device device;
         seed = (std::uint64_t{device()} << 32) | device();
     }
-    begin_partie(j1, j2, *seed, take_prepared_map());
+    begin_partie(j1, j2, *seed, take_prepared_map(), sides, true);
 }
 
-void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map)
+void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map,
+                        std::array<Side, 2> sides, bool with_crews)
 {
     // Every draw of the match comes from this seed, which the replay keeps.
     plat::rng().seed(seed);
@@ -220,6 +223,13 @@ void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint6
     partie->record.team1 = j1;
     partie->record.team2 = j2;
     partie->record.seed = seed;
+    partie->record.side1 = sides[0];
+    partie->record.side2 = sides[1];
+    // A crew's own chance comes from the match's seed, so a seeded match plays the same; a playback
+    // has no crews, its recording holds what they did.
+    for (std::size_t i = 0; i < 2; ++i)
+        if (with_crews && sides[i] == Side::computer)
+            partie->crews[i] = std::make_unique<Crew>(seed ^ (0x9e3779b97f4a7c15ULL * (i + 1)));
     partie->add_player("j1.1", j1, false);
     partie->add_player("j2.1", j2, true);
     partie->add_player("j1.2", j1, true);
@@ -358,7 +368,7 @@ std::optional<std::string> Game::start_replay(const std::filesystem::path& path,
     }
     release_menus();
     MixeurAudio::stop("all");
-    begin_partie(replay->team1, replay->team2, replay->seed, nullptr);
+    begin_partie(replay->team1, replay->team2, replay->seed, nullptr, {replay->side1, replay->side2}, false);
     // The playback's record keeps the recording's result, for a playback stopped on a fault.
     partie->record.winner = replay->winner;
     partie->record.loser = replay->loser;

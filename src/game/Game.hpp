@@ -2,6 +2,7 @@
 // The program-wide game state that the scenes reach through GAME and that bodies, weapons and the
 // map receive as an argument: the frame factor and the current match. One per program; tests build
 // their own. The main loop and the scene switches live with the program's entry.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "game/FrameLog.hpp"
+#include "game_manager/Side.hpp"
 #include "platform/FrameClock.hpp"
 
 struct SDL_Window;
@@ -54,8 +56,10 @@ public:
     // True while a map built by prepare_partie (or its failure) waits for the match.
     bool partie_prepared() const { return prepared_map_ || map_error_; }
     // j1 plays side 1, j2 side 2; both are team keys and differ. The match's random source starts
-    // from `seed`, a fresh one when none is given; the match records its inputs for its replay.
-    void start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed = std::nullopt);
+    // from `seed`, a fresh one when none is given; the match records its inputs for its replay. A
+    // side the computer plays gets a computer crew.
+    void start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed = std::nullopt,
+                      std::array<Side, 2> sides = {Side::player, Side::player});
     void start_menu();
     // `message`, when given, is shown on the end screen (a replay that could not be played).
     void start_end(const std::string& winner, const std::string& loser, const std::string& message = "");
@@ -82,7 +86,8 @@ private:
     std::unique_ptr<Map> take_prepared_map();
 
     // The match's side keys, its seed and presence, shared by a new match and a playback.
-    void begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map);
+    void begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map,
+                      std::array<Side, 2> sides, bool with_crews);
     // Called with the match that just ended: its replay is written (a played match) and the next
     // scene chosen.
     void end_partie(const std::optional<std::pair<std::string, std::string>>& result);

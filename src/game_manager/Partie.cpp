@@ -1,5 +1,6 @@
 #include "game_manager/Partie.hpp"
 
+#include "crew_ai/Crew.hpp"
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_effect/particule.hpp"
@@ -226,23 +227,44 @@ void Partie::play_back(std::shared_ptr<const Replay> replay)
     played_ = 0;
 }
 
+std::pair<std::shared_ptr<Player>, bool> Partie::controlled() const
+{
+    if (const auto* respawn = dynamic_cast<const Respawn*>(timeline.current_action.get()))
+        return {respawn->player, true};
+    if (const auto* turn = dynamic_cast<const Turn*>(timeline.current_action.get()))
+        return {turn->player, false};
+    return {nullptr, false};
+}
+
 FrameInput Partie::live_input(Game& game, std::vector<plat::Event>& events)
 {
     FrameInput in;
     in.tick = plat::ticks().now_ms();
     in.serialized = game.serialized;
     post_gravity(game.serialized);
+    const auto [character, respawning] = controlled();
+    Crew* crew = character ? crews[character->name.rfind("j2", 0) == 0 ? 1 : 0].get() : nullptr;
+    // The keyboard reaches the match in a person's turn, and between turns when a person plays.
+    const bool keyboard = character ? !crew : (!crews[0] || !crews[1]);
     std::vector<plat::Event> rest;
     std::uint32_t ours = 0;
     for (auto& e : plat::drain_events()) {
         if (is_key(e)) {
-            in.keys.push_back({ours, e.type() == SDL_KEYDOWN, key_role(e.sdl().key.keysym.sym)});
+            if (keyboard)
+                in.keys.push_back({ours, e.type() == SDL_KEYDOWN, key_role(e.sdl().key.keysym.sym)});
             continue;
         }
         ours += is_ours(e);
         rest.push_back(std::move(e));
     }
-    in.controls = Controls::from_keyboard();
+    if (keyboard) {
+        in.controls = Controls::from_keyboard();
+    } else {
+        if (crew)
+            crew->act(*this, *character, respawning, record.frames.size(), in);
+        if (Keyboard::pause.is_pressed()) // the person may always leave
+            in.controls.set(Control::pause, true);
+    }
     // The match handles the keys as a playback would rebuild them, so both take the same paths.
     events = merged(std::move(rest), in.keys);
     return in;

@@ -10,6 +10,7 @@
 #include "platform/Rect.hpp"
 #include "tools/SizedList.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@ class Map;
 class ParticuleBase;
 class Object_map;
 class Presence;
+class Crew;
 
 class Partie {
 public:
@@ -71,6 +73,11 @@ public:
 
     // The inputs this match has been given so far (also while it plays a recording back).
     Replay record;
+    // The computer crews by side: none for a side a person plays, none in a playback.
+    std::array<std::unique_ptr<Crew>, 2> crews;
+    // The character the controls drive now: the one whose turn it is, or the one waiting to be
+    // dropped again (then `respawning`); none between turns.
+    std::pair<std::shared_ptr<Player>, bool> controlled() const;
 
     std::unique_ptr<Map> map;
     plat::Group<MOB> mobs;

@@ -3,6 +3,7 @@
 // for every frame the instant the match read, its frame factor, the bindings held and the key
 // presses and releases it handled. A state hash every second lets a playback notice that it has
 // drifted. The file is small, versioned and checksummed, and written whole or not at all.
+#include "game_manager/Side.hpp"
 #include "mobs/Controls.hpp"
 
 #include <cstdint>
@@ -28,8 +29,6 @@ struct FrameInput {
     std::vector<KeyInput> keys;
     friend bool operator==(const FrameInput&, const FrameInput&) = default;
 };
-
-enum class Side : std::uint8_t { player, computer };
 
 struct Replay {
     static constexpr std::uint16_t version = 1;

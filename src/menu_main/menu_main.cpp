@@ -2,6 +2,7 @@
 
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
+#include "game_manager/Replay.hpp"
 #include "tools/Cycle.hpp"
 #include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
@@ -72,6 +73,35 @@ public:
 
     Cycle cycle;
     std::shared_ptr<sprite_sheet> spritesheet;
+};
+
+// Who plays a side: a sign under its plate that a click turns between "Player" and "Computer".
+// Every new menu tree starts with people on both sides.
+class SideSign final : public Button {
+public:
+    SideSign(const std::string& name, Menu_Manager& manager)
+        : Button(name, PATH / "assets/menu/play/side_sign.png", manager)
+    {
+    }
+
+    // After the sign is scaled: its pictures cut from the sheet at the size it shows.
+    void attach_sheet()
+    {
+        spritesheet = std::make_shared<sprite_sheet>(PATH / "assets/menu/play/side_sign.png", 65, 19);
+        spritesheet->config(rect.w, rect.h);
+        show();
+    }
+    void toggle()
+    {
+        computer = !computer;
+        show();
+    }
+
+    bool computer = false;
+    std::shared_ptr<sprite_sheet> spritesheet;
+
+private:
+    void show() { set_image((*spritesheet)[computer ? 1 : 0].copy()); }
 };
 
 struct PreviewSize {
@@ -183,6 +213,7 @@ void build_play(Menu& menu)
     struct Sides {
         std::array<Plate*, 2> plates{};
         std::array<animated_sprite*, 2> persos{};
+        std::array<SideSign*, 2> signs{};
     };
     auto sides = std::make_shared<Sides>();
     // A preview stands on its plate: its centre at the plate's centre raised by the frame's height.
@@ -219,6 +250,14 @@ void build_play(Menu& menu)
                 return a;
             });
         }
+        sides->signs[side] = menu.add_sprite([&] {
+            auto sign = std::make_shared<SideSign>(side == 0 ? "side1" : "side2", m);
+            sign->set_scale(Vector2(3.0, 3.0));
+            sign->set_position(Vector2(x, 0.76));
+            sign->attach_sheet();
+            sign->on_click([self = sign.get()] { self->toggle(); }, button_sound().string());
+            return sign;
+        }).get();
         sides->persos[side] = menu.add_sprite([&] {
             auto p = std::make_shared<animated_sprite>(side == 0 ? "perso1" : "perso2", m,
                                                        previews(side + 1, team_keys[static_cast<std::size_t>(side)]));
@@ -249,7 +288,9 @@ void build_play(Menu& menu)
     // The table of plates and previews lives with the explosion's sheet, the last thing to need it;
     // the arrows hold plain pointers to it, as they live in the same menu.
     explosion_sheet->add_on_end([sides] {
-        GAME->start_partie(sides->plates[0]->cycle.name(), sides->plates[1]->cycle.name());
+        const auto side_of = [&sides](int i) { return sides->signs[static_cast<std::size_t>(i)]->computer ? Side::computer : Side::player; };
+        GAME->start_partie(sides->plates[0]->cycle.name(), sides->plates[1]->cycle.name(), std::nullopt,
+                           {side_of(0), side_of(1)});
     });
 }
 

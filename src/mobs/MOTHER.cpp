@@ -71,7 +71,11 @@ void MOB::handle(const plat::Event& event, Game&)
     if (event.type() != GRAVITY)
         return;
     const auto* payload = event.payload<GravityEvent>();
-    const double f = payload ? payload->serialized : 0.0;
+    fall(payload ? payload->serialized : 0.0);
+}
+
+void MOB::fall(double f)
+{
     if (!grounded && inertia.y < 1.5 * speed)
         inertia.y += 9.81 * f * gravity;
     if (inertia.x != 0) {

@@ -54,6 +54,8 @@ public:
     virtual std::optional<Vec2> move(Game& game);
     // Gravity and friction on GRAVITY; every other event is ignored.
     virtual void handle(const plat::Event& event, Game& game);
+    // One frame of gravity and friction with frame factor f: what GRAVITY does.
+    void fall(double f);
     // Corrects one sub-step d of length i against the solid; the displacement to apply.
     virtual Vec2 collide_reaction(Vec2 d, double i, const plat::Sprite& target, double serialized);
 
@@ -87,12 +89,13 @@ public:
     BodyPartSprite head;
     BodyPartSprite side_mask;
 
+    // Sub-step lengths for a displacement of length `length`: q = w // 4 repeated, then the rest.
+    static void sub_steps(double length, int width, std::vector<double>& out);
+
 protected:
     // Every character rebuilds the solid each frame; the map copy behind it is what costs, so one solid
     // is kept between moves and only the rows the characters covered are put back.
     static plat::MaskLayers& solid_layers();
     static plat::Sprite& shared_solid();
     Vec2 topleft() const { return {static_cast<double>(rect.x), static_cast<double>(rect.y)}; }
-    // Sub-step lengths for a displacement of length `length`: q = w // 4 repeated, then the rest.
-    static void sub_steps(double length, int width, std::vector<double>& out);
 };

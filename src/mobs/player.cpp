@@ -20,8 +20,16 @@ namespace {
 
 const plat::Color dust_colour{255, 255, 220, 255};
 
-// Whether the segment from a to b crosses the rectangle's pixels (ends truncated to whole pixels,
-// the rectangle's last column and row included).
+// The damage as the digits shown: whole damages print without a fraction.
+std::string damage_text(double damage)
+{
+    if (damage == std::trunc(damage))
+        return std::to_string(static_cast<long long>(damage));
+    return std::to_string(damage);
+}
+
+} // namespace
+
 bool segment_crosses(plat::Rect r, Vec2 a, Vec2 b)
 {
     if (r.w <= 0 || r.h <= 0)
@@ -49,15 +57,22 @@ bool segment_crosses(plat::Rect r, Vec2 a, Vec2 b)
     return true;
 }
 
-// The damage as the digits shown: whole damages print without a fraction.
-std::string damage_text(double damage)
+ImpactOnBody impact_on(const plat::Rect& rect, bool grounded, double life_multiplicator, double speed, double x,
+                       double y, double radius, double damage, double repulsion)
 {
-    if (damage == std::trunc(damage))
-        return std::to_string(static_cast<long long>(damage));
-    return std::to_string(damage);
+    const Vec2 origin{x, y};
+    const Vec2 centre{static_cast<double>(rect.centerx()), static_cast<double>(rect.centery())};
+    const Vec2 away = centre - origin;
+    ImpactOnBody out;
+    out.reached = segment_crosses(rect, origin, origin + away.unity() * radius);
+    if (!out.reached)
+        return out;
+    out.life_multiplicator = life_multiplicator + damage / 100;
+    out.knock = away.unity() * (out.life_multiplicator * repulsion * speed);
+    if (grounded && out.knock.y > 0)
+        out.knock.y = -out.knock.y; // never into the ground
+    return out;
 }
-
-} // namespace
 
 Player::Player(std::string name_, Vec2 pos, Vec2 size, std::string team_)
     : MOB(pos, size), name(std::move(name_)), team(std::move(team_)), weapon_manager(std::make_unique<inventory>(team))
@@ -103,17 +118,13 @@ void Player::handle(const plat::Event& event, Game& game)
 
     if (event.type() == IMPACT) {
         if (const auto* impact = event.payload<ImpactEvent>()) {
-            const Vec2 origin{impact->x, impact->y};
-            const Vec2 centre{static_cast<double>(rect.centerx()), static_cast<double>(rect.centery())};
-            const Vec2 away = centre - origin;
-            if (segment_crosses(rect, origin, origin + away.unity() * impact->radius)) {
+            const ImpactOnBody hit = impact_on(rect, grounded, life_multiplicator, speed, impact->x, impact->y,
+                                               impact->radius, impact->damage, impact->multiplicator_repulsion);
+            if (hit.reached) {
                 if (!impact->friendly_fire && !lock)
                     return; // the active character is spared by its own rifle and chainsaw
-                life_multiplicator += impact->damage / 100;
-                Vec2 knock = away.unity() * (life_multiplicator * impact->multiplicator_repulsion * speed);
-                if (grounded && knock.y > 0)
-                    knock.y = -knock.y; // never into the ground
-                inertia += knock;
+                life_multiplicator = hit.life_multiplicator;
+                inertia += hit.knock;
                 show_damage(impact->damage, game);
                 MixeurAudio::play_effect(PATH / "assets" / "sound" / "voice_hit.wav", 0.6);
             }

@@ -12,6 +12,20 @@
 
 class inventory;
 
+// Whether the segment from a to b crosses the rectangle's pixels (ends truncated to whole pixels,
+// the rectangle's last column and row included).
+bool segment_crosses(plat::Rect r, Vec2 a, Vec2 b);
+
+// What an impact at (x, y) does to a body: whether its reach crosses the body, and then the body's
+// new damage factor and the knock-back added to its motion (never into the ground it stands on).
+struct ImpactOnBody {
+    bool reached = false;
+    double life_multiplicator = 0;
+    Vec2 knock;
+};
+ImpactOnBody impact_on(const plat::Rect& rect, bool grounded, double life_multiplicator, double speed, double x,
+                       double y, double radius, double damage, double repulsion);
+
 class Player final : public MOB {
 public:
     Player(std::string name, Vec2 pos, Vec2 size, std::string team);

@@ -1,3 +1,4 @@
+#include "crew_ai/Crew.hpp"
 #include "game_manager/Partie.hpp"
 #include "menu_fixture.hpp"
 #include "platform/Errors.hpp"
@@ -113,6 +114,47 @@ TEST_F(MainMenu, ArrowsSkipTheOtherSidesTeamAndWrap)
     ASSERT_TRUE(frames_until_match(200));
     EXPECT_EQ(game.partie->teams.front(), (std::pair<std::string, std::string>{"j1.1", "perso_2"}));
     EXPECT_EQ(sounds.back(), "explosion.wav");
+}
+
+// A sign under each plate turns its side between a person and the computer; every new menu tree
+// starts with people on both sides.
+TEST_F(MainMenu, ASideSignGivesItsSideToTheComputerUntilTheNextMenuTree)
+{
+    const auto pixels = [this](const char* name) {
+        std::vector<std::uint8_t> out;
+        current().get_sprite(name)->image().to_rgba(out);
+        return out;
+    };
+    build_recording();
+    open("Play");
+    const auto person = pixels("side2");
+    EXPECT_EQ(pixels("side1"), person);
+    click("side2");
+    frame();
+    const auto computer = pixels("side2");
+    EXPECT_NE(computer, person);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"button-menu.wav"}));
+    click("side1");
+    frame();
+    click("side1");
+    frame();
+    EXPECT_EQ(pixels("side1"), person) << "a second click gives the side back";
+    click("playbutton");
+    ASSERT_TRUE(frames_until_match(200));
+    EXPECT_FALSE(game.partie->crews[0]);
+    EXPECT_TRUE(game.partie->crews[1]);
+    EXPECT_EQ(game.partie->record.side1, Side::player);
+    EXPECT_EQ(game.partie->record.side2, Side::computer);
+
+    game.partie.reset();
+    build();
+    open("Play");
+    EXPECT_EQ(pixels("side1"), person);
+    EXPECT_EQ(pixels("side2"), person);
+    click("playbutton");
+    ASSERT_TRUE(frames_until_match(200));
+    EXPECT_FALSE(game.partie->crews[0]);
+    EXPECT_FALSE(game.partie->crews[1]);
 }
 
 TEST_F(MainMenu, ExitEndsTheProgramBeforeItsSound)

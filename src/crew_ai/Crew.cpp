@@ -1,0 +1,399 @@
+#include "crew_ai/Crew.hpp"
+
+#include "game_manager/Partie.hpp"
+#include "mobs/player.hpp"
+#include "weapons/manager.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr int rifle = 0;
+constexpr int launcher = 1;
+constexpr int chainsaw = 2;
+
+// The weapons as they launch (WEAPON.cpp): the rifle's bullets, the launcher's grenade by charge,
+// the chainsaw's cut.
+constexpr double rifle_force = 100;
+constexpr double launcher_v0 = 50;
+constexpr double launcher_radius = 50;
+constexpr double charge_step = 0.032; // what a frame of holding adds to the launcher's charge
+constexpr double charge_start = 0.1;
+
+// The key that turns the weapon wheel to each weapon: rifle left, launcher up, chainsaw right.
+Control wheel_key(int weapon) { return weapon == rifle ? Control::left : weapon == launcher ? Control::up : Control::right; }
+
+ShotSpec shot_of(const Crew::Candidate& c, const plat::Rect& at, int me)
+{
+    const double facing = c.right ? 1 : -1;
+    const Vec2 centre{static_cast<double>(at.centerx()), static_cast<double>(at.centery())};
+    ShotSpec s;
+    s.angle = c.angle;
+    s.right = c.right;
+    s.owner = me;
+    const double reach = at.w * 0.6 + 8;
+    s.start = centre + Vec2{facing * reach * std::cos(c.angle), -reach * std::sin(c.angle)};
+    if (c.weapon == rifle) {
+        s.force = rifle_force;
+        s.radius = 5;
+        s.damage = 4;
+        s.repulsion = 0.7;
+        s.hits = 16;
+    } else if (c.weapon == launcher) {
+        const double v = c.charge;
+        s.force = launcher_v0 * v;
+        s.time_scale = (0.3 * v + 0.9) * 0.7;
+        s.radius = launcher_radius * std::min(std::max(v, 1.0), 1.4);
+        s.damage = 40;
+        s.repulsion = std::max(v, 1.0);
+        s.friendly_fire = true;
+    } else {
+        s.start = centre + Vec2{facing * (at.w * 0.5 + 20), 0};
+        s.radius = 35;
+        s.damage = 3;
+        s.repulsion = 0.25;
+        s.hits = 15;
+    }
+    return s;
+}
+
+// What a candidate is worth: damage to the enemies and, far above it, throwing them out; harm to
+// its own crew, and above all to itself, counts against it.
+double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candidate& c)
+{
+    SimBody& body = world.bodies[static_cast<std::size_t>(me)];
+    const plat::Rect home = body.rect;
+    body.rect = spot.rect;
+    body.sprite->rect = spot.rect;
+    const ShotSpec shot = shot_of(c, spot.rect, me);
+    const ShotResult r = c.weapon == chainsaw ? impact_at(world, shot, shot.start) : play_shot(world, shot);
+    body.rect = home;
+    body.sprite->rect = home;
+
+    double s = 0;
+    bool touched_enemy = false;
+    for (const BodyEffect& e : r.effects) {
+        const SimBody& b = world.bodies[static_cast<std::size_t>(e.body)];
+        if (e.body == me)
+            s -= e.damage * 3 + (e.drowned ? 2000 : 0);
+        else if (b.side2 == body.side2)
+            s -= e.damage * 1.5 + (e.drowned ? 800 : 0);
+        else {
+            touched_enemy = true;
+            s += e.damage + (e.drowned ? 400 + (b.life <= 0 ? 200 : 0) : 0);
+        }
+    }
+    if (!touched_enemy) {
+        // A miss is better the nearer it lands to an enemy.
+        double nearest = 3000;
+        if (r.exploded)
+            for (const SimBody& b : world.bodies)
+                if (b.side2 != body.side2 && b.sprite->rect.x > -10000)
+                    nearest = std::min(nearest, std::hypot(b.rect.centerx() - r.at.x, b.rect.centery() - r.at.y));
+        s -= 20 + nearest * 0.05;
+    }
+    if (c.weapon == chainsaw && !touched_enemy)
+        s -= 100; // cutting the air wastes the turn
+    s -= spot.frames * 0.05;
+    if (spot.heal && body.life_multiplicator > 0.5)
+        s += 60 * body.life_multiplicator;
+    return s;
+}
+
+} // namespace
+
+Crew::Crew(std::uint64_t seed, CrewSkill skill) : skill_(skill), chance_(seed) {}
+
+Crew::~Crew()
+{
+    if (planning_.valid())
+        planning_.wait();
+}
+
+Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::optional<Candidate> keep)
+{
+    // The worker's own copy: scoring moves the shooter about in it.
+    SimWorld world;
+    world.terrain.rect = source.terrain.rect;
+    world.terrain.mask = source.terrain.mask;
+    world.world = source.world;
+    world.water_level = source.water_level;
+    world.heals = source.heals;
+    for (const SimBody& b : source.bodies) {
+        SimBody copy;
+        copy.side2 = b.side2;
+        copy.active = b.active;
+        copy.rect = b.rect;
+        copy.life_multiplicator = b.life_multiplicator;
+        copy.speed = b.speed;
+        copy.grounded = b.grounded;
+        copy.life = b.life;
+        copy.sprite = std::make_unique<plat::Sprite>();
+        copy.sprite->rect = b.sprite->rect;
+        copy.sprite->mask = b.sprite->mask;
+        world.bodies.push_back(std::move(copy));
+    }
+    Plan plan;
+    const SimBody& body = world.bodies[static_cast<std::size_t>(me)];
+    plan.spots.push_back({0, 0, body.rect, false});
+    if (walks)
+        for (int direction : {-1, 1})
+            for (int frames : {15, 35, 60})
+                if (const auto w = walk(world, body, direction, frames))
+                    plan.spots.push_back({direction, frames, w->rect, w->reaches_heal});
+    std::vector<Candidate> candidates;
+    for (int spot = 0; spot < static_cast<int>(plan.spots.size()); ++spot)
+        for (bool right : {true, false}) {
+            for (double a = -0.45; a <= 1.36; a += 0.15)
+                candidates.push_back({spot, rifle, a, right, 1});
+            for (double a = -0.3; a <= 1.36; a += 0.15)
+                for (double charge : {0.55, 0.9, 1.25, 1.6, 2.0})
+                    candidates.push_back({spot, launcher, a, right, charge});
+            candidates.push_back({spot, chainsaw, 0, right, 1});
+        }
+    if (keep) {
+        keep->spot = 0;
+        candidates.push_back(*keep);
+    }
+    plan.score = -std::numeric_limits<double>::infinity();
+    for (const Candidate& c : candidates) {
+        const double s = score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c);
+        if (s > plan.score) {
+            plan.score = s;
+            plan.best = c;
+        }
+    }
+    return plan;
+}
+
+void Crew::begin_planning(const Partie& match, const Player& me, bool walks, std::optional<Candidate> keep)
+{
+    std::shared_ptr<SimWorld> world = SimWorld::of(match);
+    int index = -1;
+    const auto players = match.players();
+    for (std::size_t i = 0; i < players.size(); ++i)
+        if (players[i].get() == &me)
+            index = static_cast<int>(i);
+    plan_ = {};
+    if (index < 0)
+        return;
+    if (skill_.random_shots) {
+        std::uniform_real_distribution<double> unit(0, 1);
+        Candidate c;
+        c.weapon = unit(chance_) < 0.5 ? rifle : launcher;
+        c.angle = -0.2 + 1.4 * unit(chance_);
+        c.right = unit(chance_) < 0.5;
+        c.charge = 0.4 + 1.6 * unit(chance_);
+        plan_.spots.push_back({0, 0, me.rect, false});
+        plan_.best = c;
+        return;
+    }
+    planning_ = std::async(std::launch::async, [world, index, walks, keep] {
+        const auto t0 = std::chrono::steady_clock::now();
+        Plan plan = make_plan(*world, index, walks, keep);
+        plan.took_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return plan;
+    });
+}
+
+void Crew::take_plan(const Player& me)
+{
+    if (planning_.valid()) {
+        // Waits only on a machine too slow to plan in the frames allowed.
+        const auto t0 = std::chrono::steady_clock::now();
+        plan_ = planning_.get();
+        waited_ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        last_plan_ms_ = plan_.took_ms;
+    }
+    if (!plan_.best)
+        return;
+    aim_ = plan_.best->angle;
+    if (skill_.aim_noise > 0)
+        aim_ += std::normal_distribution<double>(0, skill_.aim_noise)(chance_);
+    if (std::getenv("GULL_CREW_DEBUG"))
+        std::fprintf(stderr, "crew %s: weapon %d angle %.2f right %d charge %.2f spot %d score %.1f\n", me.name.c_str(),
+                     plan_.best->weapon, plan_.best->angle, plan_.best->right, plan_.best->charge, plan_.best->spot,
+                     plan_.score);
+}
+
+void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, FrameInput& input)
+{
+    const auto started = std::chrono::steady_clock::now();
+    waited_ms_ = 0;
+    last_plan_ms_ = 0;
+    input.controls = {};
+    const bool fresh = frame != last_frame_ + 1 || &me != acting_ || respawning != respawning_;
+    last_frame_ = frame;
+    acting_ = &me;
+    respawning_ = respawning;
+    if (fresh) {
+        if (planning_.valid()) {
+            const auto t0 = std::chrono::steady_clock::now();
+            planning_.wait(); // a plan for a turn that is over
+            waited_ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+        planning_ = {};
+        frame_ = 0;
+        phase_frame_ = 0;
+        interact_was_up_ = false;
+        phase_ = Phase::wait_rest;
+        // Any key press starts the turn's clock and lets the character act.
+        if (!respawning)
+            input.keys.push_back({0, true, 0});
+    }
+    ++frame_;
+    ++phase_frame_;
+    if (respawning) {
+        respawn(match, me, input);
+        last_frame_ms_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - waited_ms_;
+        return;
+    }
+    const auto next = [this](Phase p) {
+        phase_ = p;
+        phase_frame_ = 0;
+        tries_ = 0;
+    };
+    const inventory& hands = *me.weapon_manager;
+    const Candidate* best = plan_.best ? &*plan_.best : nullptr;
+    switch (phase_) {
+    case Phase::wait_rest: {
+        // Bodies still falling or flying would be seen where they are not going to stay.
+        bool moving = false;
+        for (const auto& mob : match.mobs.members())
+            moving |= !mob->is_player() || (mob->visible && !mob->phatom && (!mob->grounded || mob->actual_speed > 0.5));
+        if (!moving || phase_frame_ > 150) {
+            begin_planning(match, me, true, std::nullopt);
+            next(Phase::think);
+        }
+        break;
+    }
+    case Phase::think:
+        if (phase_frame_ >= think_frames) {
+            take_plan(me);
+            if (!plan_.best)
+                next(Phase::end);
+            else
+                next(plan_.spots[static_cast<std::size_t>(plan_.best->spot)].frames > 0 ? Phase::walk : Phase::settle);
+        }
+        break;
+    case Phase::walk: {
+        const Spot& s = plan_.spots[static_cast<std::size_t>(best->spot)];
+        if (phase_frame_ <= s.frames)
+            press(input, s.direction > 0 ? Control::right : Control::left, true);
+        else
+            next(Phase::settle);
+        break;
+    }
+    case Phase::settle:
+        if ((me.grounded && me.actual_speed < 0.5 && std::abs(me.x_axis.value()) < 1e-9) || phase_frame_ > 60) {
+            if (best->spot != 0 && !skill_.random_shots) {
+                // From where it stands now, which the walk may not have reached exactly.
+                begin_planning(match, me, false, *best);
+                next(Phase::rethink);
+            } else {
+                next(Phase::face);
+            }
+        }
+        break;
+    case Phase::rethink:
+        if (phase_frame_ >= rethink_frames) {
+            take_plan(me);
+            next(plan_.best ? Phase::face : Phase::end);
+        }
+        break;
+    case Phase::face:
+        if (me.right_direction == best->right || tries_ >= 3) {
+            next(Phase::select);
+        } else if (phase_frame_ == 1) {
+            // One frame of the key turns the character without a step.
+            press(input, best->right ? Control::right : Control::left, true);
+        } else if (phase_frame_ > 4) {
+            phase_frame_ = 0;
+            ++tries_;
+        }
+        break;
+    case Phase::select:
+        if (hands.index == best->weapon || tries_ >= 3 || !hands.can_switch(me)) {
+            if (phase_frame_ > 3)
+                next(Phase::aim);
+        } else if (phase_frame_ <= 14) {
+            press(input, Control::inventory, true);
+            press(input, wheel_key(best->weapon), true);
+        } else if (phase_frame_ > 18) {
+            phase_frame_ = 0;
+            ++tries_;
+        }
+        break;
+    case Phase::aim: {
+        // The aim turns by the axis, which builds up while a key is held and dies down after: it is
+        // let go when what is left of the motion brings the aim to the target.
+        const double v = me.y_axis.value();
+        double tail = 0;
+        for (double left = std::abs(v) - 0.125; left > 0; left -= 0.125)
+            tail += left * 0.05;
+        const double coming = v > 0 ? tail : -tail;
+        const double gap = aim_ - (hands.angle + coming);
+        if ((std::abs(aim_ - hands.angle) < 0.02 && std::abs(v) < 1e-9) || phase_frame_ > 180)
+            next(Phase::fire);
+        else if (gap > 0.01 && hands.angle < 1.56)
+            press(input, Control::up, true);
+        else if (gap < -0.01 && hands.angle > -1.56)
+            press(input, Control::down, true);
+        break;
+    }
+    case Phase::fire: {
+        int hold = 24;
+        if (best->weapon == launcher)
+            hold = std::clamp(static_cast<int>(std::lround((best->charge - charge_start) / charge_step)), 1, 70);
+        else if (best->weapon == chainsaw)
+            hold = 40;
+        if (phase_frame_ <= hold)
+            press(input, Control::interact, true);
+        else
+            next(Phase::wait);
+        break;
+    }
+    case Phase::wait: {
+        bool in_flight = false;
+        for (const auto& mob : match.mobs.members())
+            in_flight |= !mob->is_player();
+        if (in_flight)
+            phase_frame_ = std::min(phase_frame_, 1);
+        if (phase_frame_ > 30 || frame_ > 13 * 60)
+            next(Phase::end);
+        break;
+    }
+    case Phase::end:
+        // The end-turn key, let go; the turn may have ended by itself already.
+        input.keys.push_back({0, false, static_cast<std::uint8_t>(1 + static_cast<int>(Control::end_turn))});
+        next(Phase::done);
+        break;
+    case Phase::done:
+        break;
+    }
+    last_frame_ms_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - waited_ms_;
+}
+
+void Crew::respawn(const Partie& match, const Player& me, FrameInput& input)
+{
+    // Dropped again above its own start.
+    int target = me.rect.x;
+    if (const auto it = match.checkpoints.find(me.name); it != match.checkpoints.end())
+        target = it->second.x;
+    if (std::abs(me.rect.x - target) > 12 && frame_ < 240) {
+        press(input, me.rect.x < target ? Control::right : Control::left, true);
+        return;
+    }
+    if (!interact_was_up_) {
+        interact_was_up_ = true;
+        return;
+    }
+    press(input, Control::interact, true);
+}

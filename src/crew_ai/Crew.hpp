@@ -1,0 +1,100 @@
+#pragma once
+// A computer crew. It plays its side's turns through the controls a player has: the bindings it
+// holds and the key presses it makes, which the match records like a person's; it never moves a
+// body, changes damage or touches the terrain. A turn: it imagines its candidate shots on a copy of
+// the match (ShotSim), a few each frame so that no frame waits for it, then walks to the chosen spot,
+// turns to face, takes the weapon from the wheel, turns its aim over a few frames, fires and ends
+// the turn. It drops a character waiting to respawn above its own start.
+#include "crew_ai/ShotSim.hpp"
+#include "game_manager/Replay.hpp"
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+class Partie;
+class Player;
+
+struct CrewSkill {
+    // The spread of its aim, in radians: 0 plays as well as it can, more gives an easier crew.
+    double aim_noise = 0;
+    // The baseline to measure against: a random weapon, angle, facing and charge, no walking.
+    bool random_shots = false;
+};
+
+class Crew {
+public:
+    // `seed` drives its own chance (aim noise, the baseline's choices), never the match's.
+    explicit Crew(std::uint64_t seed, CrewSkill skill = {});
+    ~Crew();
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    // Fills this frame's controls and key events for `me`, a character of this crew whose turn it
+    // is (or who waits to respawn when `respawning`). `frame` counts the match's frames: a turn is
+    // new when the crew was not asked in the frame before, or asked for another character.
+    void act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, FrameInput& input);
+
+    // How long the last frame's work took on the calling thread, in ms of the steady clock, not
+    // counting a wait for the worker (which only a machine too slow for think_frames would see).
+    double last_frame_ms() const { return last_frame_ms_; }
+    // The worker's time for the plan taken in the last frame, 0 when none was taken.
+    double last_plan_ms() const { return last_plan_ms_; }
+    // The frames it takes to think before it walks, and again before it aims from where it walked
+    // to. The imagining runs on a worker meanwhile; its plan is taken at that frame, whatever the
+    // machine, so a seeded match plays the same everywhere.
+    static constexpr int think_frames = 50;
+    static constexpr int rethink_frames = 25;
+
+    enum class Phase { wait_rest, think, walk, settle, rethink, face, select, aim, fire, wait, end, done };
+    Phase phase() const { return phase_; }
+
+    struct Spot {
+        int direction = 0;
+        int frames = 0;
+        plat::Rect rect;
+        bool heal = false;
+    };
+    struct Candidate {
+        int spot = 0;
+        int weapon = 0; // 0 rifle, 1 launcher, 2 chainsaw
+        double angle = 0;
+        bool right = true;
+        double charge = 1;
+    };
+    struct Plan {
+        std::vector<Spot> spots;
+        std::optional<Candidate> best;
+        double score = 0;
+        double took_ms = 0; // on the worker
+    };
+    // Imagines every candidate on the copy: from where `me` stands and, with `walks`, from the spots
+    // a short walk reaches; `keep` is weighed as well.
+    static Plan make_plan(const SimWorld& world, int me, bool walks, std::optional<Candidate> keep);
+
+private:
+    void begin_planning(const Partie& match, const Player& me, bool walks, std::optional<Candidate> keep);
+    void take_plan(const Player& me);
+    void respawn(const Partie& match, const Player& me, FrameInput& input);
+    static void press(FrameInput& input, Control c, bool down) { input.controls.set(c, down); }
+
+    CrewSkill skill_;
+    std::mt19937_64 chance_;
+    const Player* acting_ = nullptr;
+    bool respawning_ = false;
+    std::uint64_t last_frame_ = ~std::uint64_t{0};
+    Phase phase_ = Phase::done;
+    int frame_ = 0;       // frames since the turn began
+    int phase_frame_ = 0; // frames since the phase began
+    int tries_ = 0;
+    std::future<Plan> planning_;
+    Plan plan_;
+    double aim_ = 0; // the angle it aims for, noise included
+    bool interact_was_up_ = false;
+    double last_frame_ms_ = 0;
+    double last_plan_ms_ = 0;
+    double waited_ms_ = 0;
+};

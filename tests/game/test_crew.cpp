@@ -1,0 +1,158 @@
+// The computer crew: it plays its turns through the controls alone (its recorded match plays back
+// to the same state without it), fires within its turn and ends it, keeps the keyboard out of its
+// turns but for the pause key, and drops a waiting character again by itself.
+#include "crew_ai/Crew.hpp"
+#include "game/Camera.hpp"
+#include "game/Game.hpp"
+#include "game_manager/Partie.hpp"
+#include "game_manager/Replay.hpp"
+#include "map/render_map.hpp"
+#include "mobs/player.hpp"
+#include "tools/ScreenSize.hpp"
+#include "tools/constant.hpp"
+
+#include "platform/Events.hpp"
+#include "platform/Sources.hpp"
+
+#include "game/audio_fixtures.hpp"
+#include "support/sdl_input.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CrewMatch : public ::testing::Test, protected test_support::SdlInput {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        plat::flush_events();
+        saved_resolution = ScreenSize::resolution;
+        ScreenSize::resolution = vellum::Vector2(1920, 1080);
+        Camera::create(PATH);
+        plat::set_tick_source(&clock);
+        plat::set_key_state_source(&keys);
+        dir = audio_fixtures::make_temp_dir("gull-crew");
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+        ScreenSize::resolution = saved_resolution;
+        plat::flush_events();
+        plat::set_tick_source(nullptr);
+        plat::set_key_state_source(nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // One frame of `game`'s match; the match's end, if it came.
+    std::optional<EndPartie> step(Game& game)
+    {
+        std::optional<EndPartie> ended;
+        try {
+            game.partie->Update(game);
+        } catch (const EndPartie& e) {
+            ended = e;
+        }
+        const std::uint32_t ms = frames % 3 == 2 ? 17 : 16;
+        clock.advance(ms);
+        game.serialized = ms / 16.7;
+        ++frames;
+        return ended;
+    }
+    static std::string controlled_name(const Partie& match)
+    {
+        const auto c = match.controlled();
+        return c.first ? c.first->name : "";
+    }
+
+    plat::ManualTicks clock{1000};
+    plat::ManualKeyState keys;
+    vellum::Vector2 saved_resolution;
+    fs::path dir;
+    long long frames = 0;
+};
+
+} // namespace
+
+TEST_F(CrewMatch, ATurnFiresWithinItsFifteenSecondsAndEnds)
+{
+    Game game;
+    game.start_partie("perso_1", "perso_3", 5, {Side::computer, Side::player});
+    ASSERT_FALSE(step(game));
+    ASSERT_EQ(controlled_name(*game.partie), "j1.1");
+    bool fired = false;
+    long long turn_frames = 0;
+    while (frames < 20 * 60 && controlled_name(*game.partie) != "j2.1") {
+        ASSERT_FALSE(step(game)) << "the match ended";
+        for (const auto& mob : game.partie->mobs.members())
+            fired |= !mob->is_player();
+        if (controlled_name(*game.partie) == "j1.1")
+            turn_frames = frames;
+    }
+    EXPECT_TRUE(fired) << "no shot in the turn";
+    EXPECT_LT(turn_frames, 15 * 60) << "the turn ran out instead of being ended";
+    EXPECT_EQ(controlled_name(*game.partie), "j2.1");
+}
+
+TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSameState)
+{
+    Game game;
+    game.start_partie("perso_2", "perso_4", 9, {Side::computer, Side::computer});
+    // Someone at the keyboard all along: the jump key held, the wheel key tapped. None of it may
+    // reach the match while the computer plays.
+    keys.press(SDL_SCANCODE_SPACE);
+    std::optional<EndPartie> end;
+    while (!end && frames < 1800) {
+        key(SDLK_i);
+        end = step(game);
+    }
+    keys.release_all();
+    const Replay& record = game.partie->record;
+    ASSERT_EQ(record.frames.size(), static_cast<std::size_t>(frames));
+    int shots = 0;
+    for (const FrameInput& f : record.frames) {
+        EXPECT_FALSE(f.controls.is_held(Control::jump));
+        for (const KeyInput& k : f.keys)
+            EXPECT_NE(k.role, 1 + static_cast<int>(Control::inventory)) << "a key of the keyboard reached the match";
+        shots += f.controls.is_held(Control::interact);
+    }
+    EXPECT_GT(shots, 0);
+    EXPECT_EQ(record.side1, Side::computer);
+    EXPECT_EQ(record.side2, Side::computer);
+    const std::uint64_t played = game.partie->state_hash();
+    save_replay(dir / "crews.gsreplay", record);
+
+    Game watcher;
+    const long long recorded = frames;
+    ASSERT_FALSE(watcher.start_replay(dir / "crews.gsreplay"));
+    EXPECT_FALSE(watcher.partie->crews[0]);
+    EXPECT_FALSE(watcher.partie->crews[1]);
+    frames = 0;
+    std::optional<EndPartie> watched_end;
+    while (!watched_end && frames < recorded) {
+        try {
+            watched_end = step(watcher);
+        } catch (const ReplayError& e) {
+            FAIL() << e.what();
+        }
+    }
+    EXPECT_EQ(watcher.partie->state_hash(), played);
+}
+
+TEST_F(CrewMatch, ThePauseKeyStillLeavesDuringAComputerTurn)
+{
+    Game game;
+    game.start_partie("perso_1", "perso_2", 3, {Side::computer, Side::player});
+    for (int f = 0; f < 40; ++f)
+        ASSERT_FALSE(step(game));
+    keys.press(SDL_SCANCODE_ESCAPE);
+    const auto end = step(game);
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->result);
+}
