@@ -183,6 +183,20 @@ void crews_bench(int matches)
                 percentile(worker, 0.5), worker.empty() ? 0.0 : *std::max_element(worker.begin(), worker.end()),
                 Crew::think_frames, Crew::think_frames * 1000.0 / 60);
 
+    // Two crews against each other, as the end-to-end test plays them: how long a match lasts.
+    std::string lengths;
+    for (int i = 0; i < 4; ++i) {
+        Headless h(static_cast<std::uint64_t>(9000 + i), {CrewSkill{}, CrewSkill{}});
+        std::optional<EndPartie> end;
+        while (!end && h.frames < 15LL * 60 * 60)
+            end = h.step();
+        char one[48];
+        std::snprintf(one, sizeof one, "%s%.0f s%s", i ? ", " : "", static_cast<double>(h.frames) / 60.0,
+                      end && end->result ? "" : " (no result)");
+        lengths += one;
+    }
+    std::printf("crews: crew against crew, length of play: %s\n", lengths.c_str());
+
     // Fixed scenes: an exposed enemy within reach, on both halves of the island.
     int damaged = 0, knocked = 0;
     const int exposed[10][2] = {{300, 520}, {300, 700}, {420, 800}, {250, 600}, {500, 760},

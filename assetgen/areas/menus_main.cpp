@@ -1380,7 +1380,7 @@ void register_menus_main(Manifest& m)
            .tile_w = 65,
            .tile_h = 19,
            .frames = 2,
-           .requires_ = "two 65 x 19 signs shown at 3 under a plate: \"Player\", then \"Computer\"",
+           .requires_ = "two 65 x 19 signs shown at 4 under a plate: \"Player\", then \"Computer\"",
            .make = [](const Context& c) {
                std::vector<Surface> frames;
                frames.push_back(carved_plank(c.font, "Player", 64, 18, 21));

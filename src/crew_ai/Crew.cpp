@@ -242,10 +242,11 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
         phase_frame_ = 0;
         interact_was_up_ = false;
         phase_ = Phase::wait_rest;
-        // Any key press starts the turn's clock and lets the character act.
-        if (!respawning)
-            input.keys.push_back({0, true, 0});
     }
+    // Any key press starts the turn's clock and lets the character act; the turn's first frame
+    // locks it again after the frame's keys, so it presses until the lock is gone.
+    if (!respawning && me.input_lock)
+        input.keys.push_back({0, true, 0});
     ++frame_;
     ++phase_frame_;
     if (respawning) {
@@ -365,7 +366,7 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
             in_flight |= !mob->is_player();
         if (in_flight)
             phase_frame_ = std::min(phase_frame_, 1);
-        if (phase_frame_ > 30 || frame_ > 13 * 60)
+        if (phase_frame_ > 15 || frame_ > 13 * 60)
             next(Phase::end);
         break;
     }

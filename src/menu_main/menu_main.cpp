@@ -84,9 +84,13 @@ public:
     {
     }
 
-    // After the sign is scaled: its pictures cut from the sheet at the size it shows.
+    // After the sign is scaled and placed: the sheet holds both pictures side by side, so the sign
+    // is one of them wide, about the same centre, and shows its pictures cut at that size.
     void attach_sheet()
     {
+        const plat::Point centre = rect.center();
+        rect.w /= 2;
+        rect.set_center(centre.x, centre.y);
         spritesheet = std::make_shared<sprite_sheet>(PATH / "assets/menu/play/side_sign.png", 65, 19);
         spritesheet->config(rect.w, rect.h);
         show();
@@ -252,7 +256,7 @@ void build_play(Menu& menu)
         }
         sides->signs[side] = menu.add_sprite([&] {
             auto sign = std::make_shared<SideSign>(side == 0 ? "side1" : "side2", m);
-            sign->set_scale(Vector2(3.0, 3.0));
+            sign->set_scale(Vector2(4.0, 4.0));
             sign->set_position(Vector2(x, 0.76));
             sign->attach_sheet();
             sign->on_click([self = sign.get()] { self->toggle(); }, button_sound().string());

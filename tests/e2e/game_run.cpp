@@ -87,6 +87,19 @@ void GameRun::read_only_data()
 
 void GameRun::record_sound() { record_sound_ = true; }
 
+void GameRun::log_frames() { log_frames_ = true; }
+
+std::size_t GameRun::frames_of(const std::string& scene) const
+{
+    std::istringstream lines(read_all(root_ / "frames.log"));
+    std::size_t n = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto space = line.rfind(' ');
+        n += space != std::string::npos && line.substr(space + 1) == scene;
+    }
+    return n;
+}
+
 std::vector<std::int16_t> GameRun::sound() const
 {
     const std::string bytes = read_all(root_ / "sound.raw");
@@ -107,6 +120,10 @@ void GameRun::start(const std::vector<std::string>& args)
         ::setenv("SDL_AUDIODRIVER", record_sound_ ? "disk" : "dummy", 1);
         if (record_sound_)
             ::setenv("SDL_DISKAUDIOFILE", (root_ / "sound.raw").c_str(), 1);
+        if (log_frames_)
+            ::setenv("GULL_FRAME_LOG", (root_ / "frames.log").c_str(), 1);
+        else
+            ::unsetenv("GULL_FRAME_LOG");
         ::unsetenv("TMPDIR");
         const std::string out = (root_ / "stdout.txt").string();
         const std::string err = (root_ / "stderr.txt").string();

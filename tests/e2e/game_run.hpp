@@ -28,6 +28,11 @@ public:
     void read_only_data();
     // Before start: the game plays its sound into a file (SDL's disk driver) instead of on no device.
     void record_sound();
+    // Before start: the game logs each frame it shows, with its scene (GULL_FRAME_LOG).
+    void log_frames();
+    // The frames the log holds for a scene ("match", "end", a menu's name); complete once the game
+    // has ended.
+    std::size_t frames_of(const std::string& scene) const;
     // The sound played so far: interleaved 16-bit stereo at the mixer's 44.1 kHz, in real time.
     std::vector<std::int16_t> sound() const;
 
@@ -63,6 +68,7 @@ private:
     bool reaped_ = false;
     bool drop_file_privileges_ = false;
     bool record_sound_ = false;
+    bool log_frames_ = false;
 };
 
 // True while a process exists and is not a zombie.

@@ -1,10 +1,14 @@
-// Two computer crews on the real program: both side signs turned to "Computer" with the mouse, the
-// match started with the mouse, and then no key at all until the end screen.
+// Two computer crews on the real program: the team choice opened, both side signs turned to
+// "Computer" and the match started with the mouse, and then no key at all until the end screen,
+// within five minutes of play. Play is counted in the frames the game shows (at 60 a second), so a
+// build that cannot hold 60 frames a second (the sanitizers') is given the wall time it needs.
 #include "game_e2e.hpp"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -12,22 +16,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using e2e::GameE2E;
+class CrewsE2E : public e2e::GameE2E {
+protected:
+    void prepare(e2e::GameRun& run) override { run.log_frames(); }
+};
 
-TEST_F(GameE2E, TwoComputerCrewsPlayAMatchToTheEndScreenWithNoKeyPressed)
+TEST_F(CrewsE2E, TwoComputerCrewsPlayAMatchToTheEndScreenWithNoKeyPressed)
 {
-    x.click(960, 432); // the main menu's play button
-    std::this_thread::sleep_for(700ms);
+    x.tap(XK_e); // the team choice
+    std::this_thread::sleep_for(1s);
     const e2e::Screenshot people = x.screenshot();
     x.click(518, 821); // side 1's sign
+    std::this_thread::sleep_for(600ms);
     x.click(1402, 821); // side 2's sign
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(600ms);
     const e2e::Screenshot computers = x.screenshot();
-    EXPECT_GT(computers.difference(people, 418, 790, 200, 62), 0.05) << "side 1's sign did not turn";
-    EXPECT_GT(computers.difference(people, 1302, 790, 200, 62), 0.05) << "side 2's sign did not turn";
+    EXPECT_GT(computers.difference(people, 400, 785, 236, 72), 0.05) << "side 1's sign did not turn";
+    EXPECT_GT(computers.difference(people, 1284, 785, 236, 72), 0.05) << "side 2's sign did not turn";
     x.click(960, 540); // the start
     ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
-    const auto give_up = std::chrono::steady_clock::now() + 5min;
+    const auto give_up = std::chrono::steady_clock::now() + 15min;
     std::string latest;
     while (std::chrono::steady_clock::now() < give_up) {
         const auto texts = peer->details();
@@ -40,6 +48,9 @@ TEST_F(GameE2E, TwoComputerCrewsPlayAMatchToTheEndScreenWithNoKeyPressed)
         << "the crews' match did not reach its end screen: " << latest << "\n" << game->err();
     ASSERT_TRUE(x.close_window_of(game->pid()));
     expect_clean_exit();
+    const std::size_t played = game->frames_of("match");
+    std::printf("crews' match: %zu frames, %.0f s of play at 60 frames a second\n", played, played / 60.0);
+    EXPECT_LE(played, 5U * 60 * 60) << "longer than five minutes of play";
 }
 
 } // namespace
