@@ -461,7 +461,7 @@ int main(int argc, char** argv)
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        crews_bench(argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
+        crews_bench(argc > 3 ? std::max(0, std::atoi(argv[3])) : 20);
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "memory") {

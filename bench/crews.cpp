@@ -95,6 +95,7 @@ std::shared_ptr<Player> named(Partie& match, const std::string& name)
 
 struct SceneResult {
     bool damaged = false;
+    bool damaged_near = false; // the enemy placed within reach, not the one out of the way
     bool knocked_out = false;
 };
 
@@ -117,12 +118,17 @@ SceneResult scene(std::uint64_t seed, int shooter_x, int enemy_x, double enemy_d
     }
     SceneResult r;
     const int enemy_life = enemy->life;
+    auto far_enemy = named(match, "j2.2");
+    const double far_damage = far_enemy->life_multiplicator;
     while (h.frames < 20 * 60) {
         if (h.step())
             break;
         const auto [character, respawning] = match.controlled();
-        if (enemy->life_multiplicator > enemy_damage + 1e-9)
+        // The shot may find the other enemy, out of the way: it counts as well.
+        if (enemy->life_multiplicator > enemy_damage + 1e-9 || far_enemy->life_multiplicator > far_damage + 1e-9)
             r.damaged = true;
+        if (enemy->life_multiplicator > enemy_damage + 1e-9)
+            r.damaged_near = true;
         if (!enemy->visible || enemy->life < enemy_life || !enemy->alive())
             r.knocked_out = true;
         if (h.frames > 60 && character && character->name != "j1.1")
@@ -185,7 +191,7 @@ void crews_bench(int matches)
 
     // Two crews against each other, as the end-to-end test plays them: how long a match lasts.
     std::string lengths;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < (matches > 0 ? 4 : 0); ++i) {
         Headless h(static_cast<std::uint64_t>(9000 + i), {CrewSkill{}, CrewSkill{}});
         std::optional<EndPartie> end;
         while (!end && h.frames < 15LL * 60 * 60)
@@ -201,14 +207,23 @@ void crews_bench(int matches)
     int damaged = 0, knocked = 0;
     const int exposed[10][2] = {{300, 520}, {300, 700}, {420, 800}, {250, 600}, {500, 760},
                                 {1200, 980}, {1250, 900}, {1100, 880}, {1300, 1050}, {1000, 760}};
-    for (int k = 0; k < 10; ++k)
-        damaged += scene(100 + k, exposed[k][0], exposed[k][1], 0).damaged;
+    std::string damage_marks, knock_marks;
+    int damaged_near = 0;
+    for (int k = 0; k < 10; ++k) {
+        const SceneResult r = scene(100 + k, exposed[k][0], exposed[k][1], 0);
+        damaged += r.damaged;
+        damaged_near += r.damaged_near;
+        damage_marks += r.damaged ? '+' : '-';
+    }
     // A damaged enemy (100 %) near the edge of the island, the sea below it.
     const int edge[10][2] = {{400, 150}, {350, 130}, {450, 170}, {300, 140}, {500, 160},
                              {1150, 1400}, {1200, 1380}, {1100, 1420}, {1250, 1390}, {1050, 1400}};
-    for (int k = 0; k < 10; ++k)
-        knocked += scene(200 + k, edge[k][0], edge[k][1], 1.0).knocked_out;
-    std::printf("crews: first shot damages an exposed enemy in %d of 10 scenes; knocks a 100 %% enemy by the sea out "
-                "in %d of 10\n",
-                damaged, knocked);
+    for (int k = 0; k < 10; ++k) {
+        const bool out = scene(200 + k, edge[k][0], edge[k][1], 1.0).knocked_out;
+        knocked += out;
+        knock_marks += out ? '+' : '-';
+    }
+    std::printf("crews: first shot damages an enemy in %d of 10 scenes (%s), the one placed within reach in %d; knocks "
+                "a 100 %% enemy by the sea out in %d of 10 (%s)\n",
+                damaged, damage_marks.c_str(), damaged_near, knocked, knock_marks.c_str());
 }

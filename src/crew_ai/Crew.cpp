@@ -99,6 +99,8 @@ double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candid
     }
     if (c.weapon == chainsaw && !touched_enemy)
         s -= 100; // cutting the air wastes the turn
+    // Of two shots alike, the shorter flight: less of the way for the aim's error to grow.
+    s -= r.flight * 0.02;
     s -= spot.frames * 0.05;
     if (spot.heal && body.life_multiplicator > 0.5)
         s += 60 * body.life_multiplicator;

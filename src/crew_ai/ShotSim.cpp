@@ -68,6 +68,7 @@ ShotResult play_shot(const SimWorld& world, const ShotSpec& shot)
     ShotResult out;
     for (int k = 1; k <= longest_flight && !out.exploded; ++k) {
         ++out.work;
+        out.flight = k;
         const double t = k * frame_time * shot.time_scale;
         const Vec2 point = path.position(t, shot.right);
         const Vec2 d{point.x - box.x, point.y - box.y};
@@ -98,6 +99,7 @@ ShotResult play_shot(const SimWorld& world, const ShotSpec& shot)
         return out;
     ShotResult hit = impact_at(world, shot, out.at);
     hit.work += out.work;
+    hit.flight = out.flight;
     return hit;
 }
 

@@ -63,6 +63,7 @@ struct ShotResult {
     Vec2 at;
     std::vector<BodyEffect> effects;
     int work = 0; // the frames of flight and fall it took to find out
+    int flight = 0; // the projectile's frames in the air
 };
 
 ShotResult play_shot(const SimWorld& world, const ShotSpec& shot);
