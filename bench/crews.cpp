@@ -95,12 +95,11 @@ std::shared_ptr<Player> named(Partie& match, const std::string& name)
 
 struct SceneResult {
     bool damaged = false;
-    bool damaged_near = false; // the enemy placed within reach, not the one out of the way
     bool knocked_out = false;
 };
 
 // The crew's first turn with j1.1 at `shooter_x` and the enemy j2.1 at `enemy_x` (damage factor
-// `enemy_damage`); the two others are set far off.
+// `enemy_damage`).
 SceneResult scene(std::uint64_t seed, int shooter_x, int enemy_x, double enemy_damage)
 {
     Headless h(seed, {CrewSkill{}, std::nullopt});
@@ -111,24 +110,23 @@ SceneResult scene(std::uint64_t seed, int shooter_x, int enemy_x, double enemy_d
     stand_on_ground(map, *me, shooter_x);
     stand_on_ground(map, *enemy, enemy_x);
     enemy->life_multiplicator = enemy_damage;
+    // The two others are taken out of the way for the turn: hidden, far off the island, so the one
+    // enemy is the only target.
     for (const char* other : {"j1.2", "j2.2"}) {
         auto p = named(match, other);
-        stand_on_ground(map, *p, shooter_x < map.rect.w / 2 ? map.rect.w - 200 : 150);
-        p->rect.x += std::string(other) == "j1.2" ? -60 : 0;
+        p->visible = false;
+        p->phatom = true;
+        p->rect.x = -5000;
+        p->rect.y = -5000;
     }
     SceneResult r;
     const int enemy_life = enemy->life;
-    auto far_enemy = named(match, "j2.2");
-    const double far_damage = far_enemy->life_multiplicator;
     while (h.frames < 20 * 60) {
         if (h.step())
             break;
         const auto [character, respawning] = match.controlled();
-        // The shot may find the other enemy, out of the way: it counts as well.
-        if (enemy->life_multiplicator > enemy_damage + 1e-9 || far_enemy->life_multiplicator > far_damage + 1e-9)
-            r.damaged = true;
         if (enemy->life_multiplicator > enemy_damage + 1e-9)
-            r.damaged_near = true;
+            r.damaged = true;
         if (!enemy->visible || enemy->life < enemy_life || !enemy->alive())
             r.knocked_out = true;
         if (h.frames > 60 && character && character->name != "j1.1")
@@ -208,12 +206,10 @@ void crews_bench(int matches)
     const int exposed[10][2] = {{300, 520}, {300, 700}, {420, 800}, {250, 600}, {500, 760},
                                 {1200, 980}, {1250, 900}, {1100, 880}, {1300, 1050}, {1000, 760}};
     std::string damage_marks, knock_marks;
-    int damaged_near = 0;
     for (int k = 0; k < 10; ++k) {
-        const SceneResult r = scene(100 + k, exposed[k][0], exposed[k][1], 0);
-        damaged += r.damaged;
-        damaged_near += r.damaged_near;
-        damage_marks += r.damaged ? '+' : '-';
+        const bool hit = scene(100 + k, exposed[k][0], exposed[k][1], 0).damaged;
+        damaged += hit;
+        damage_marks += hit ? '+' : '-';
     }
     // A damaged enemy (100 %) near the edge of the island, the sea below it.
     const int edge[10][2] = {{400, 150}, {350, 130}, {450, 170}, {300, 140}, {500, 160},
@@ -223,7 +219,7 @@ void crews_bench(int matches)
         knocked += out;
         knock_marks += out ? '+' : '-';
     }
-    std::printf("crews: first shot damages an enemy in %d of 10 scenes (%s), the one placed within reach in %d; knocks "
-                "a 100 %% enemy by the sea out in %d of 10 (%s)\n",
-                damaged, damage_marks.c_str(), damaged_near, knocked, knock_marks.c_str());
+    std::printf("crews: first shot damages the exposed enemy in %d of 10 scenes (%s); knocks a 100 %% enemy by the sea "
+                "out in %d of 10 (%s)\n",
+                damaged, damage_marks.c_str(), knocked, knock_marks.c_str());
 }
