@@ -46,8 +46,8 @@ public:
     // The frames it takes to think before it walks, and again before it aims from where it walked
     // to. The imagining runs on a worker meanwhile; its plan is taken at that frame, whatever the
     // machine, so a seeded match plays the same everywhere.
-    static constexpr int think_frames = 30;
-    static constexpr int rethink_frames = 15;
+    static constexpr int think_frames = 45;
+    static constexpr int rethink_frames = 20;
 
     enum class Phase { wait_rest, think, walk, settle, rethink, face, select, aim, fire, wait, end, done };
     Phase phase() const { return phase_; }

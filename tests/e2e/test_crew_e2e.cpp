@@ -1,7 +1,8 @@
 // Two computer crews on the real program: the team choice opened, both side signs turned to
-// "Computer" and the match started with the mouse, and then no key at all until the end screen,
-// within five minutes of play. Play is counted in the frames the game shows (at 60 a second), so a
-// build that cannot hold 60 frames a second (the sanitizers') is given the wall time it needs.
+// "Computer" and the match started with the mouse, and then no key at all until the end screen.
+// Play is counted in the frames the game shows (at 60 a second), so a build that cannot hold 60
+// frames a second (the sanitizers') is given the wall time it needs. Two crews' matches last 3 to 6
+// minutes of play (gullstrike-bench crews): the test allows 8.
 #include "game_e2e.hpp"
 
 #include <X11/keysym.h>
@@ -35,7 +36,7 @@ TEST_F(CrewsE2E, TwoComputerCrewsPlayAMatchToTheEndScreenWithNoKeyPressed)
     EXPECT_GT(computers.difference(people, 1284, 785, 236, 72), 0.05) << "side 2's sign did not turn";
     x.click(960, 540); // the start
     ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
-    const auto give_up = std::chrono::steady_clock::now() + 15min;
+    const auto give_up = std::chrono::steady_clock::now() + 18min;
     std::string latest;
     while (std::chrono::steady_clock::now() < give_up) {
         const auto texts = peer->details();
@@ -50,7 +51,7 @@ TEST_F(CrewsE2E, TwoComputerCrewsPlayAMatchToTheEndScreenWithNoKeyPressed)
     expect_clean_exit();
     const std::size_t played = game->frames_of("match");
     std::printf("crews' match: %zu frames, %.0f s of play at 60 frames a second\n", played, played / 60.0);
-    EXPECT_LE(played, 5U * 60 * 60) << "longer than five minutes of play";
+    EXPECT_LE(played, 8U * 60 * 60) << "longer than eight minutes of play";
 }
 
 } // namespace
