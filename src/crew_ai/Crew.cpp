@@ -113,11 +113,14 @@ Crew::Crew(std::uint64_t seed, CrewSkill skill) : skill_(skill), chance_(seed) {
 
 Crew::~Crew()
 {
+    if (stop_)
+        *stop_ = true;
     if (planning_.valid())
         planning_.wait();
 }
 
-Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::optional<Candidate> keep)
+Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::optional<Candidate> keep,
+                           const std::atomic<bool>* stop)
 {
     // The worker's own copy: scoring moves the shooter about in it.
     SimWorld world;
@@ -164,6 +167,8 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
     }
     plan.score = -std::numeric_limits<double>::infinity();
     for (const Candidate& c : candidates) {
+        if (stop && *stop)
+            break;
         const double s = score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c);
         if (s > plan.score) {
             plan.score = s;
@@ -195,9 +200,10 @@ void Crew::begin_planning(const Partie& match, const Player& me, bool walks, std
         plan_.best = c;
         return;
     }
-    planning_ = std::async(std::launch::async, [world, index, walks, keep] {
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    planning_ = std::async(std::launch::async, [world, index, walks, keep, stop = stop_] {
         const auto t0 = std::chrono::steady_clock::now();
-        Plan plan = make_plan(*world, index, walks, keep);
+        Plan plan = make_plan(*world, index, walks, keep, stop.get());
         plan.took_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return plan;
     });
@@ -236,7 +242,8 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
     if (fresh) {
         if (planning_.valid()) {
             const auto t0 = std::chrono::steady_clock::now();
-            planning_.wait(); // a plan for a turn that is over
+            *stop_ = true;
+            planning_.wait(); // a plan for a turn that is over, given up at its next candidate
             waited_ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
         planning_ = {};

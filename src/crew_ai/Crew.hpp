@@ -8,6 +8,7 @@
 #include "crew_ai/ShotSim.hpp"
 #include "game_manager/Replay.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -72,8 +73,10 @@ public:
         double took_ms = 0; // on the worker
     };
     // Imagines every candidate on the copy: from where `me` stands and, with `walks`, from the spots
-    // a short walk reaches; `keep` is weighed as well.
-    static Plan make_plan(const SimWorld& world, int me, bool walks, std::optional<Candidate> keep);
+    // a short walk reaches; `keep` is weighed as well. It gives up, with what it has, once `stop`
+    // is set.
+    static Plan make_plan(const SimWorld& world, int me, bool walks, std::optional<Candidate> keep,
+                          const std::atomic<bool>* stop = nullptr);
 
 private:
     void begin_planning(const Partie& match, const Player& me, bool walks, std::optional<Candidate> keep);
@@ -91,6 +94,8 @@ private:
     int phase_frame_ = 0; // frames since the phase began
     int tries_ = 0;
     std::future<Plan> planning_;
+    // Set to call off a plan nobody will take: the turn or the match is over.
+    std::shared_ptr<std::atomic<bool>> stop_;
     Plan plan_;
     double aim_ = 0; // the angle it aims for, noise included
     bool interact_was_up_ = false;
