@@ -140,6 +140,7 @@ int main(int argc, char** argv)
         Display display;
         Camera::install_mouse();
         gl_compositor::init();
+        gl_compositor::init_presenter(display.window);
         load_hud_sheets();
 
         Game game;

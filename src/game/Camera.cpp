@@ -22,12 +22,17 @@ void Camera::create(const std::filesystem::path& root)
     _bg = std::make_unique<gl_compositor::background>(root);
 }
 
-void Camera::render()
+void Camera::render(bool changes_only)
 {
     zoom = std::max(1.0, zoom);
-    if (!plan.fits(_off_screen, x, y, zoom, maximise))
-        plan = gl_compositor::plan_scene(_off_screen, x, y, zoom, maximise);
-    const auto r = gl_compositor::surfaceToScreen(_off_screen, plan);
+    gl_compositor::PanResult r;
+    if (changes_only) {
+        r = gl_compositor::sceneChangesToScreen(_off_screen, x, y, zoom, maximise, plan);
+    } else {
+        if (!plan.fits(_off_screen, x, y, zoom, maximise))
+            plan = gl_compositor::plan_scene(_off_screen, x, y, zoom, maximise);
+        r = gl_compositor::surfaceToScreen(_off_screen, plan);
+    }
     x = r.x;
     y = r.y;
     zoom_offset = r.stretch;

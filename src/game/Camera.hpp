@@ -18,7 +18,9 @@ public:
     // Start-up state: a 1536x864 scene with alpha, a 720x480 HUD, the background source on root.
     static void create(const std::filesystem::path& root);
 
-    static void render();
+    // The scene, then the HUD when it is on. `changes_only`: a frame that draws nothing but the scene
+    // over the back buffer the last such frame left (HUD off); only what changed is drawn again.
+    static void render(bool changes_only = false);
     static void render_bg();
 
     // The scene pixel shown at a screen pixel, and back; both truncate toward zero.

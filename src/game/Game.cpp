@@ -109,7 +109,7 @@ void Game::run()
     FirstMenu first{*this};
     gl_compositor::warm_up();
     if (window)
-        SDL_GL_SwapWindow(window);
+        gl_compositor::present(window);
     first.wait(); // a failure of the builder (a missing picture) is raised here
     // The match background is uploaded now, while no scene waits for it.
     if (Camera::_bg)
@@ -135,15 +135,23 @@ void Game::run()
 void Game::frame()
 {
     step();
-    gl_compositor::cleangl();
+    // Menus and the end screen show the scene alone: where the back buffer keeps its pixels, only
+    // what changed since the last frame is drawn.
+    const bool changes_only = window && !partie && !Camera::HUD && gl_compositor::keeps_back_buffer();
+    gl_compositor::cleangl(!changes_only);
     if (partie)
         Camera::render_bg();
-    Camera::render();
+    Camera::render(changes_only);
+    // The renderer's threads rasterise the frame while the loop waits for the frame's time, and the
+    // frame is shown after that wait: at the same point of every frame, not whenever its
+    // rasterisation happens to end, which the renderer's threads make vary by several milliseconds.
     if (window)
-        SDL_GL_SwapWindow(window);
+        gl_compositor::submit();
+    serialized = clock.tick(60) / 16.7;
+    if (window)
+        gl_compositor::present(window);
     if (frame_log.enabled())
         frame_log.frame(scene_name());
-    serialized = clock.tick(60) / 16.7;
 }
 
 std::string Game::scene_name() const

@@ -46,7 +46,7 @@ public:
 
     // The main loop; it ends only by raising the exit request.
     [[noreturn]] void run();
-    // One frame of the loop: step, then the picture and the frame clock.
+    // One frame of the loop: the step, the picture, the frame clock, then the swap that shows it.
     void frame();
     // The frame's logic without the picture: the match or the menu, and the scene switches.
     void step();

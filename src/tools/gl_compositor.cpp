@@ -4,16 +4,19 @@
 #include "tools/ScreenSize.hpp"
 #include "tools/sprite_sheet.hpp"
 
+#include <SDL2/SDL_syswm.h>
 #include <SDL2/SDL_video.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 
 #include <algorithm>
 #include <map>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace gl_compositor {
 
@@ -64,8 +67,37 @@ double screen_ratio()
 int screen_w() { return static_cast<int>(ScreenSize::resolution.x.as_double()); }
 int screen_h() { return static_cast<int>(ScreenSize::resolution.y.as_double()); }
 
+// The scene as the back buffer holds it, for a frame that redraws only what changed.
+struct KeptScene {
+    bool valid = false;  // the back buffer and texID hold the scene as the last such frame drew it
+    TexelDamage texels;  // the pixels texID holds
+    PanResult pan;
+    double zoom = 1;
+    int screen_w = 0;
+    int screen_h = 0;
+};
+KeptScene& kept_scene()
+{
+    static KeptScene kept;
+    return kept;
+}
+
+// Shows frames by copying the back buffer to the window, when the window system can.
+struct Presenter {
+    PFNGLXCOPYSUBBUFFERMESAPROC copy = nullptr;
+    ::Display* display = nullptr;
+    GLXDrawable drawable = 0;
+};
+Presenter& presenter()
+{
+    static Presenter p;
+    return p;
+}
+
 void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint wrap)
 {
+    if (texture == texID)
+        kept_scene().valid = false;
     const GLenum format = rgba ? GL_RGBA : GL_RGB;
     const std::uint8_t* pixels = nullptr;
     GLint row_length = 0;
@@ -199,9 +231,12 @@ void warm_up()
     glFinish();
 }
 
-void cleangl()
+void cleangl(bool clear)
 {
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clear) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        kept_scene().valid = false;
+    }
     glLoadIdentity();
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -295,6 +330,112 @@ PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
     draw_in(where(Cover::Mixed), true, draw);
     glBindTexture(GL_TEXTURE_2D, 0);
     return p;
+}
+
+PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize,
+                               ScenePlan& plan)
+{
+    KeptScene& kept = kept_scene();
+    const PanResult pan = fit(x, y, surface.width(), surface.height(), zoom, maximize);
+    const Storage& storage = storages()[texID];
+    const bool same_place = kept.valid && pan.x == kept.pan.x && pan.y == kept.pan.y &&
+                            pan.stretch == kept.pan.stretch && zoom == kept.zoom && kept.screen_w == screen_w() &&
+                            kept.screen_h == screen_h() && storage.w == surface.width() &&
+                            storage.h == surface.height() && storage.format == GL_RGBA && surface.has_alpha();
+    if (!same_place) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!plan.fits(surface, x, y, zoom, maximize))
+            plan = plan_scene(surface, x, y, zoom, maximize);
+        const PanResult shown = surfaceToScreen(surface, plan);
+        kept.texels.reset(surface);
+        kept.valid = true;
+        kept.pan = shown;
+        kept.zoom = zoom;
+        kept.screen_w = screen_w();
+        kept.screen_h = screen_h();
+        return shown;
+    }
+    if (!kept.texels.compare(surface)) {
+        // The same pixels at the same place: the back buffer shows them already.
+        if (!plan.fits(surface, x, y, zoom, maximize))
+            plan = plan_scene(surface, x, y, zoom, maximize);
+        return plan.pan;
+    }
+    plan = plan_scene(surface, x, y, zoom, maximize); // the covers follow the new pixels
+
+    // Only the changed blocks are refilled.
+    glBindTexture(GL_TEXTURE_2D, texID);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface.sdl()->pitch / 4);
+    for (const plat::Rect& r : kept.texels.rects())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, surface.row(r.y) + r.x * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+
+    const auto changed = damaged_tiles(kept.texels, placement(plan.pan, zoom, 0, 0, surface.width(), surface.height()),
+                                       plan.grid);
+    const auto where = [&](auto wanted) {
+        return plan.grid.regions([&](int col, int row) {
+            const auto i = static_cast<std::size_t>(row) * plan.grid.columns() + col;
+            return changed[i] && wanted(plan.covers[i]);
+        });
+    };
+    // Where the scene is not opaque, a whole frame starts from the clear colour: so do these tiles.
+    const int h = screen_h();
+    glEnable(GL_SCISSOR_TEST);
+    for (const plat::Rect& r : where([](Cover c) { return c != Cover::Opaque; })) {
+        glScissor(r.x, h - (r.y + r.h), r.w, r.h);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const auto& p = plan.pan;
+    const auto draw = [&] { draw_quad(p.x, p.y, plan.zoom, p.stretch, 0, 0); };
+    draw_in(where([](Cover c) { return c == Cover::Opaque; }), false, draw);
+    draw_in(where([](Cover c) { return c == Cover::Mixed; }), true, draw);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return p;
+}
+
+void init_presenter(SDL_Window* window)
+{
+    Presenter& p = presenter();
+    p = {};
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    // Only a software renderer gains: it pays for every pixel, while a GPU's swap also keeps its pacing.
+    if (name.find("llvmpipe") == std::string::npos && name.find("softpipe") == std::string::npos)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    using QueryExtensions = const char* (*)(::Display*, int);
+    const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!query)
+        return;
+    const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
+    if (!extensions || std::string(" ") .append(extensions).append(" ").find(" GLX_MESA_copy_sub_buffer ") == std::string::npos)
+        return;
+    p.copy = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    p.display = info.info.x11.display;
+    p.drawable = info.info.x11.window;
+}
+
+bool keeps_back_buffer() { return presenter().copy != nullptr; }
+
+void submit() { glFlush(); }
+
+void present(SDL_Window* window)
+{
+    const Presenter& p = presenter();
+    if (p.copy) {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        p.copy(p.display, p.drawable, 0, 0, w, h);
+        return;
+    }
+    SDL_GL_SwapWindow(window);
+    kept_scene().valid = false; // a swapped back buffer holds nothing known
 }
 
 PanResult surfaceToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize)

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Window;
+
 namespace gl_compositor {
 
 using Stretch = std::pair<double, double>;
@@ -37,7 +39,19 @@ extern unsigned int texUI;
 void init();
 
 void config();
-void cleangl();
+// Sets the state every frame starts from and clears the back buffer; `clear` false keeps its pixels,
+// for a frame drawn by sceneChangesToScreen alone.
+void cleangl(bool clear = true);
+
+// How frames reach the window. On a software renderer whose window system can copy a part of the back
+// buffer to the window (GLX_MESA_copy_sub_buffer), a frame is shown by copying the whole back buffer:
+// the back buffer then keeps its pixels from one frame to the next, so a frame that shows nothing but
+// the scene redraws only what changed. Anywhere else the buffers are swapped, as usual.
+void init_presenter(SDL_Window* window);
+bool keeps_back_buffer();
+// Hands what was drawn to the renderer, which rasterises it while the caller waits for the frame's time.
+void submit();
+void present(SDL_Window* window);
 // Uploads and draws a blank scene the size of the screen, off screen, and waits for it: the
 // software renderer compiles its code for uploads, mipmaps and quads on first use, which would
 // otherwise hold back the first picture. Draws into the back buffer only (no call to X); the next
@@ -69,6 +83,13 @@ ScenePlan plan_scene(const plat::Surface& surface, double x, double y, double zo
 // Uploads the surface the plan was made from and draws it: opaque tiles without blending,
 // transparent ones not at all.
 PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan);
+// As surfaceToScreen, for a frame that draws nothing but the scene, over a back buffer that still holds
+// the last frame drawn this way: where the scene lies as it lay then, only the screen tiles that sample
+// changed texels are cleared and drawn again, and only the changed blocks are uploaded. Any other
+// frame, upload or clear in between makes it draw the whole scene. `plan` is the caller's, remade when
+// the pixels or the placement change. The pixels are those surfaceToScreen gives after a clear.
+PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize,
+                               ScenePlan& plan);
 // Clamped pan and the zoom raised to at least 1; draws nothing.
 struct Coords {
     double x = 0;

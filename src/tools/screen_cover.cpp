@@ -203,4 +203,99 @@ std::vector<Cover> tile_covers(const AlphaSummary& alpha, const QuadPlacement& q
     return out;
 }
 
+void TexelDamage::reset(const plat::Surface& surface)
+{
+    w_ = surface.width();
+    h_ = surface.height();
+    bw_ = (w_ + block - 1) / block;
+    bh_ = (h_ + block - 1) / block;
+    const auto row_bytes = static_cast<std::size_t>(w_) * 4;
+    copy_.resize(row_bytes * static_cast<std::size_t>(h_));
+    for (int y = 0; y < h_; ++y)
+        std::memcpy(copy_.data() + row_bytes * static_cast<std::size_t>(y), surface.row(y), row_bytes);
+    changed_.assign(static_cast<std::size_t>(bw_) * static_cast<std::size_t>(bh_), 1);
+    any_ = bw_ > 0 && bh_ > 0;
+}
+
+bool TexelDamage::compare(const plat::Surface& surface)
+{
+    if (surface.width() != w_ || surface.height() != h_) {
+        reset(surface);
+        return any_;
+    }
+    std::fill(changed_.begin(), changed_.end(), 0);
+    any_ = false;
+    const auto row_bytes = static_cast<std::size_t>(w_) * 4;
+    for (int y = 0; y < h_; ++y) {
+        const std::uint8_t* now = surface.row(y);
+        std::uint8_t* kept = copy_.data() + row_bytes * static_cast<std::size_t>(y);
+        if (std::memcmp(now, kept, row_bytes) == 0)
+            continue;
+        std::uint8_t* flags = changed_.data() + static_cast<std::size_t>(y / block) * static_cast<std::size_t>(bw_);
+        for (int b = 0; b < bw_; ++b) {
+            const auto from = static_cast<std::size_t>(b) * block * 4;
+            const auto bytes = static_cast<std::size_t>(std::min(block, w_ - b * block)) * 4;
+            if (std::memcmp(now + from, kept + from, bytes) != 0) {
+                std::memcpy(kept + from, now + from, bytes);
+                flags[b] = 1;
+                any_ = true;
+            }
+        }
+    }
+    return any_;
+}
+
+std::vector<plat::Rect> TexelDamage::rects() const
+{
+    std::vector<plat::Rect> out;
+    for (int by = 0; by < bh_; ++by) {
+        const std::uint8_t* flags = changed_.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(bw_);
+        for (int b = 0; b < bw_;) {
+            if (!flags[b]) {
+                ++b;
+                continue;
+            }
+            const int first = b;
+            while (b < bw_ && flags[b])
+                ++b;
+            const int x = first * block;
+            const int y = by * block;
+            out.push_back({x, y, std::min(b * block, w_) - x, std::min(block, h_ - y)});
+        }
+    }
+    return out;
+}
+
+bool TexelDamage::touches(TexelSpan xs, TexelSpan ys) const
+{
+    if (!any_)
+        return false;
+    if (!xs.inside(w_) || !ys.inside(h_))
+        return true;
+    for (long by = ys.first / block; by <= ys.last / block; ++by)
+        for (long bx = xs.first / block; bx <= xs.last / block; ++bx)
+            if (changed_[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw_) + static_cast<std::size_t>(bx)])
+                return true;
+    return false;
+}
+
+std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& q, const TileGrid& grid)
+{
+    std::vector<bool> out(static_cast<std::size_t>(grid.columns()) * static_cast<std::size_t>(grid.rows()), false);
+    if (!damage.any())
+        return out;
+    std::vector<TexelSpan> cols(static_cast<std::size_t>(grid.columns()));
+    for (int c = 0; c < grid.columns(); ++c) {
+        const plat::Rect r = grid.tile_rect(c, 0);
+        cols[static_cast<std::size_t>(c)] = columns_sampled(q, r.x, r.x + r.w);
+    }
+    for (int row = 0; row < grid.rows(); ++row) {
+        const plat::Rect r = grid.tile_rect(0, row);
+        const TexelSpan ys = rows_sampled(q, r.y, r.y + r.h);
+        for (int c = 0; c < grid.columns(); ++c)
+            out[static_cast<std::size_t>(row) * grid.columns() + c] = damage.touches(cols[static_cast<std::size_t>(c)], ys);
+    }
+    return out;
+}
+
 } // namespace gl_compositor

@@ -97,4 +97,36 @@ private:
 // it the edge texels are what the tile samples, as with clamping.
 std::vector<Cover> tile_covers(const AlphaSummary& alpha, const QuadPlacement& q, const TileGrid& grid, bool repeat);
 
+// Which blocks of a picture's texels changed since the copy it keeps. A frame that shows the same
+// picture at the same place as the last one, over a back buffer that still holds that frame, needs
+// to redraw only the screen tiles that sample a changed block, and to refill only those blocks.
+class TexelDamage {
+public:
+    static constexpr int block = 32;
+
+    // Keeps the picture as it is now, with every block counted as changed.
+    void reset(const plat::Surface& surface);
+    // Compares the picture with the kept copy, marks the blocks that differ and keeps the new pixels.
+    // A picture of another size counts as changed everywhere. True when any block changed.
+    bool compare(const plat::Surface& surface);
+    bool any() const { return any_; }
+    // The changed blocks as texel rectangles inside the picture, runs along each row of blocks.
+    std::vector<plat::Rect> rects() const;
+    // Whether texels xs x ys hold a changed block. Spans reaching outside the picture sample its other
+    // edges on a repeating texture, so they count as touching whenever anything changed.
+    bool touches(TexelSpan xs, TexelSpan ys) const;
+
+private:
+    int w_ = 0;
+    int h_ = 0;
+    int bw_ = 0;
+    int bh_ = 0;
+    std::vector<std::uint8_t> copy_; // the picture's visible bytes, rows packed
+    std::vector<std::uint8_t> changed_;
+    bool any_ = false;
+};
+
+// The tiles of `grid` whose pixels sample, through `q`, a block that `damage` holds as changed.
+std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& q, const TileGrid& grid);
+
 } // namespace gl_compositor

@@ -97,4 +97,37 @@ TEST(TileGrid, AWholeScreenIsOneRectangle)
     EXPECT_EQ(regions[0], plat::Rect(0, 0, 1920, 1080));
 }
 
+// 70 x 40 texels: blocks of 32 make three columns (the last 6 wide) and two rows (the last 8 high).
+TEST(TexelDamage, MarksTheBlocksThatDifferAndKeepsTheNewPixels)
+{
+    using gl_compositor::TexelDamage;
+    using gl_compositor::TexelSpan;
+    plat::Surface s(70, 40, true);
+    s.fill({10, 20, 30, 255});
+    TexelDamage damage;
+    damage.reset(s);
+    EXPECT_TRUE(damage.any()) << "a fresh copy counts as changed everywhere";
+    EXPECT_FALSE(damage.compare(s));
+    EXPECT_TRUE(damage.rects().empty());
+
+    s.set_at(69, 39, {10, 20, 30, 254}); // alpha alone, in the part block at the corner
+    s.set_at(33, 0, {0, 0, 0, 255});
+    ASSERT_TRUE(damage.compare(s));
+    EXPECT_EQ(damage.rects(), (std::vector<plat::Rect>{{32, 0, 32, 32}, {64, 32, 6, 8}}));
+    EXPECT_TRUE(damage.touches({60, 65}, {35, 36}));
+    EXPECT_FALSE(damage.touches({0, 31}, {0, 39}));
+    EXPECT_TRUE(damage.touches({-1, 3}, {0, 3})) << "a span past the edge samples the other side";
+    EXPECT_FALSE(damage.compare(s)) << "the new pixels are kept";
+
+    s.set_at(0, 0, {1, 1, 1, 255});
+    s.set_at(64, 0, {1, 1, 1, 255});
+    s.set_at(40, 0, {1, 1, 1, 255});
+    ASSERT_TRUE(damage.compare(s));
+    EXPECT_EQ(damage.rects(), (std::vector<plat::Rect>{{0, 0, 70, 32}})) << "a run of blocks is one rectangle";
+
+    const plat::Surface other(71, 40, true);
+    EXPECT_TRUE(damage.compare(other));
+    EXPECT_EQ(damage.rects().size(), 2u) << "another size changes everything";
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -99,11 +100,11 @@ public:
         quad(names_[2], gl_compositor::fit(front_pan, bg.y, 896, 252, zoom), zoom, -bg.x * zoom * 2);
         scene_and_hud(bg.x, bg.y, zoom, true, scene, hud);
     }
-    // A menu frame: the scene alone, stretched to the screen.
-    void menu(const plat::Surface& scene)
+    // A menu frame: the scene alone, stretched to the screen, at the centre and the given zoom.
+    void menu(const plat::Surface& scene, double zoom = 1)
     {
         begin();
-        scene_and_hud(0, 0, 1, false, scene, nullptr);
+        scene_and_hud(0, 0, zoom, false, scene, nullptr);
     }
 
 private:
@@ -287,6 +288,67 @@ TEST(MenuFrames, TheMainMenuIsThePlainCompositionPixelForPixel)
         PlainComposition plain;
         plain.menu(Camera::_off_screen);
         EXPECT_EQ(differences(got, window.read(), 1920), "");
+        menu_main::game.reset();
+        GAME = saved;
+    }
+    plat::flush_events();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// A menu frame drawn over the frame before it, redrawing only what changed, must be the whole frame:
+// changes that make tiles see-through, opaque again, half transparent, at the screen's edges, none at
+// all, then a new zoom.
+TEST(MenuFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        Window window(1920, 1080);
+        ASSERT_TRUE(window.ok()) << SDL_GetError();
+        Camera::create(PATH);
+        Game game;
+        Game* saved = GAME;
+        GAME = &game;
+        menu_main::setup_manager();
+        menu_main::game->Update();
+        Camera::HUD = false;
+        Camera::maximise = false;
+        Camera::zoom = 1;
+        plat::Surface& scene = Camera::_off_screen;
+        const int w = scene.width();
+        const int h = scene.height();
+        struct Change {
+            const char* what;
+            std::function<void()> make;
+        };
+        const Change changes[] = {
+            {"first frame", [] {}},
+            {"a hole and a half-transparent band",
+             [&] {
+                 scene.fill(plat::Color{0, 0, 0, 0}, plat::Rect(w / 3, h / 3, 101, 77));
+                 scene.fill(plat::Color{200, 40, 40, 120}, plat::Rect(0, h / 2, w, 19));
+             }},
+            {"the hole filled again, a change at the far corner",
+             [&] {
+                 scene.fill(plat::Color{10, 200, 90, 255}, plat::Rect(w / 3, h / 3, 101, 77));
+                 scene.fill(plat::Color{250, 250, 0, 255}, plat::Rect(w - 5, h - 3, 5, 3));
+             }},
+            {"one pixel", [&] { scene.fill(plat::Color{1, 2, 3, 255}, plat::Rect(777, 333, 1, 1)); }},
+            {"nothing", [] {}},
+            {"another zoom", [] { Camera::zoom = 1.3; }},
+            {"a change at the new zoom", [&] { scene.fill(plat::Color{0, 0, 255, 40}, plat::Rect(w / 2, 0, 60, h)); }},
+        };
+        PlainComposition plain;
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            change.make();
+            gl_compositor::cleangl(false);
+            Camera::render(true);
+            const auto got = window.read();
+            // The plain composition draws into the same back buffer: when it matches, the next frame
+            // starts from exactly the frame it expects.
+            plain.menu(scene, Camera::zoom);
+            ASSERT_EQ(differences(got, window.read(), 1920), "");
+        }
         menu_main::game.reset();
         GAME = saved;
     }
