@@ -2,6 +2,7 @@
 
 #include "game_manager/Partie.hpp"
 #include "mobs/player.hpp"
+#include "weapons/WEAPON.hpp"
 #include "weapons/manager.hpp"
 
 #include <algorithm>
@@ -24,11 +25,14 @@ constexpr double launcher_v0 = 50;
 constexpr double launcher_radius = 50;
 constexpr double charge_step = 0.032; // what a frame of holding adds to the launcher's charge
 constexpr double charge_start = 0.1;
+// How far the steered aim and the read charge may land from the chosen ones.
+constexpr double aim_error = 0.012;
+constexpr double charge_error = 0.02;
 
 // The key that turns the weapon wheel to each weapon: rifle left, launcher up, chainsaw right.
 Control wheel_key(int weapon) { return weapon == rifle ? Control::left : weapon == launcher ? Control::up : Control::right; }
 
-ShotSpec shot_of(const Crew::Candidate& c, const plat::Rect& at, int me)
+ShotSpec shot_of(const Crew::Candidate& c, const plat::Rect& at, int me, double launcher_length)
 {
     const double facing = c.right ? 1 : -1;
     const Vec2 centre{static_cast<double>(at.centerx()), static_cast<double>(at.centery())};
@@ -45,6 +49,9 @@ ShotSpec shot_of(const Crew::Candidate& c, const plat::Rect& at, int me)
         s.repulsion = 0.7;
         s.hits = 16;
     } else if (c.weapon == launcher) {
+        // Where Launcher::fire starts the grenade: its front point, which lies further out facing left.
+        const double k = c.right ? 1.5 : -2.3;
+        s.start = centre + Vec2{launcher_length * 0.4 * std::cos(c.angle) * k, -launcher_length * std::sin(c.angle)};
         const double v = c.charge;
         s.force = launcher_v0 * v;
         s.time_scale = (0.3 * v + 0.9) * 0.7;
@@ -70,8 +77,10 @@ double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candid
     const plat::Rect home = body.rect;
     body.rect = spot.rect;
     body.sprite->rect = spot.rect;
-    const ShotSpec shot = shot_of(c, spot.rect, me);
-    const ShotResult r = c.weapon == chainsaw ? impact_at(world, shot, shot.start) : play_shot(world, shot);
+    const ShotSpec shot = shot_of(c, spot.rect, me, body.launcher_length);
+    const ShotResult r = c.weapon == chainsaw ? impact_at(world, shot, shot.start)
+                         : c.weapon == rifle  ? play_burst(world, shot)
+                                              : play_shot(world, shot);
     body.rect = home;
     body.sprite->rect = home;
 
@@ -138,6 +147,7 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
         copy.speed = b.speed;
         copy.grounded = b.grounded;
         copy.life = b.life;
+        copy.launcher_length = b.launcher_length;
         copy.sprite = std::make_unique<plat::Sprite>();
         copy.sprite->rect = b.sprite->rect;
         copy.sprite->mask = b.sprite->mask;
@@ -165,13 +175,35 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
         keep->spot = 0;
         candidates.push_back(*keep);
     }
-    plan.score = -std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, Candidate>> scored;
+    scored.reserve(candidates.size());
     for (const Candidate& c : candidates) {
         if (stop && *stop)
             break;
-        const double s = score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c);
-        if (s > plan.score) {
-            plan.score = s;
+        scored.emplace_back(score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c), c);
+    }
+    // The aim and the charge land a little off the chosen ones: of the best candidates, the one whose
+    // worst outcome within that error is best, so a shot that only grazes its target is not preferred
+    // to one that strikes it squarely.
+    const std::size_t finalists = std::min<std::size_t>(scored.size(), 16);
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(finalists), scored.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    plan.score = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < finalists; ++i) {
+        const Candidate& c = scored[i].second;
+        const Spot& spot = plan.spots[static_cast<std::size_t>(c.spot)];
+        double worst = scored[i].first;
+        for (const auto& [da, dc] : {std::pair{-aim_error, 0.0}, std::pair{aim_error, 0.0}, std::pair{0.0, -charge_error},
+                                     std::pair{0.0, charge_error}}) {
+            if (c.weapon == chainsaw || (dc != 0 && c.weapon != launcher) || (stop && *stop))
+                continue;
+            Candidate off = c;
+            off.angle += da;
+            off.charge += dc;
+            worst = std::min(worst, score(world, me, spot, off));
+        }
+        if (worst > plan.score) {
+            plan.score = worst;
             plan.best = c;
         }
     }
@@ -349,21 +381,26 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
             tail += left * 0.05;
         const double coming = v > 0 ? tail : -tail;
         const double gap = aim_ - (hands.angle + coming);
-        if ((std::abs(aim_ - hands.angle) < 0.02 && std::abs(v) < 1e-9) || phase_frame_ > 180)
+        if ((std::abs(aim_ - hands.angle) < 0.008 && std::abs(v) < 1e-9) || phase_frame_ > 180)
             next(Phase::fire);
-        else if (gap > 0.01 && hands.angle < 1.56)
+        else if (gap > 0.004 && hands.angle < 1.56)
             press(input, Control::up, true);
-        else if (gap < -0.01 && hands.angle > -1.56)
+        else if (gap < -0.004 && hands.angle > -1.56)
             press(input, Control::down, true);
         break;
     }
     case Phase::fire: {
-        int hold = 24;
-        if (best->weapon == launcher)
-            hold = std::clamp(static_cast<int>(std::lround((best->charge - charge_start) / charge_step)), 1, 70);
-        else if (best->weapon == chainsaw)
-            hold = 40;
-        if (phase_frame_ <= hold)
+        bool holding = phase_frame_ <= (best->weapon == chainsaw ? 40 : 24);
+        if (best->weapon == launcher) {
+            // The charge grows by the frame's length, so the bar is read, as a player watches it:
+            // let go once another frame would take it further from the charge chosen.
+            const auto* held = hands.index == launcher && hands.index < static_cast<int>(hands.weapon_list.size())
+                                   ? dynamic_cast<const Launcher*>(hands.weapon_list[static_cast<std::size_t>(hands.index)].get())
+                                   : nullptr;
+            const double now = held && phase_frame_ > 2 ? held->factor : charge_start;
+            holding = phase_frame_ <= 2 || (now + charge_step / 2 < best->charge && phase_frame_ < 90);
+        }
+        if (holding)
             press(input, Control::interact, true);
         else
             next(Phase::wait);

@@ -23,6 +23,7 @@ struct SimBody {
     double speed = 5;
     bool grounded = false;
     int life = 0;
+    double launcher_length = 0; // its launcher's picture width, which places the grenade's start
     std::unique_ptr<plat::Sprite> sprite; // its rectangle and mask, for the projectiles' collision
 };
 
@@ -67,6 +68,9 @@ struct ShotResult {
 };
 
 ShotResult play_shot(const SimWorld& world, const ShotSpec& shot);
+// A burst of `hits` projectiles, one a frame: a body that is hit moves off under the knocks while the
+// later projectiles fly, so they find it where it has gone. The rifle's burst.
+ShotResult play_burst(const SimWorld& world, const ShotSpec& shot);
 // What an impact of the shot's kind at `at` does to the bodies (a chainsaw's cuts have no flight).
 ShotResult impact_at(const SimWorld& world, const ShotSpec& shot, Vec2 at);
 

@@ -145,6 +145,51 @@ TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSame
     EXPECT_EQ(watcher.partie->state_hash(), played);
 }
 
+// A damaged enemy (100 %) by the island's left edge, the sea below: the crew throws it out. Its
+// shot must still do so when the steered aim lands a little off the chosen one; the shot it first
+// thinks best only grazes the enemy.
+TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
+{
+    Game game;
+    game.start_partie("perso_1", "perso_2", 203, {Side::computer, Side::player});
+    Partie& match = *game.partie;
+    const auto named = [&](const std::string& name) {
+        for (const auto& p : match.players())
+            if (p->name == name)
+                return p;
+        return std::shared_ptr<Player>();
+    };
+    const auto stand = [&](Player& p, int x) {
+        p.rect.x = x;
+        int y = 0;
+        while (y < match.map->rect.h && !match.map->mask.get_at(p.rect.centerx(), y))
+            ++y;
+        p.rect.y = y - p.rect.h;
+        p.inertia = {};
+    };
+    stand(*named("j1.1"), 300);
+    const auto enemy = named("j2.1");
+    stand(*enemy, 140);
+    enemy->life_multiplicator = 1.0;
+    for (const char* other : {"j1.2", "j2.2"}) {
+        auto p = named(other);
+        p->visible = false;
+        p->phatom = true;
+        p->rect.x = -5000;
+        p->rect.y = -5000;
+    }
+    const int lives = enemy->life;
+    bool out = false;
+    while (frames < 20 * 60 && !out) {
+        ASSERT_FALSE(step(game)) << "the match ended";
+        out = !enemy->visible || enemy->life < lives;
+        const std::string now = controlled_name(match);
+        if (frames > 60 && !now.empty() && now != "j1.1")
+            break; // the turn is over
+    }
+    EXPECT_TRUE(out) << "the enemy is still at " << enemy->rect.x << ", " << enemy->rect.y;
+}
+
 TEST_F(CrewMatch, ThePauseKeyStillLeavesDuringAComputerTurn)
 {
     Game game;
