@@ -201,7 +201,9 @@ void Mask::clear()
     std::fill(words_.begin(), words_.end(), 0);
 }
 
-long long Mask::count() const
+// Counting bits is these functions' whole work: a clone for processors with the popcnt instruction
+// is picked at load time, instead of the portable bit-twiddling routine.
+[[gnu::target_clones("popcnt", "default")]] long long Mask::count() const
 {
     long long n = 0;
     for (std::uint64_t w : words_)
@@ -209,8 +211,9 @@ long long Mask::count() const
     return n;
 }
 
+// Inlined into its callers, so each clone of a caller counts bits its own way.
 template <class Fn>
-bool Mask::for_each_word(const Mask& other, int dx, int dy, Fn&& fn) const
+[[gnu::always_inline]] inline bool Mask::for_each_word(const Mask& other, int dx, int dy, Fn&& fn) const
 {
     const int y0 = std::max(0, dy);
     const int y1 = std::min(height_, dy + other.height_);
@@ -243,7 +246,7 @@ std::optional<Point> Mask::overlap(const Mask& other, int dx, int dy) const
     return hit;
 }
 
-long long Mask::overlap_area(const Mask& other, int dx, int dy) const
+[[gnu::target_clones("popcnt", "default")]] long long Mask::overlap_area(const Mask& other, int dx, int dy) const
 {
     long long n = 0;
     for_each_word(other, dx, dy, [&](int, int, std::uint64_t a, std::uint64_t b) {

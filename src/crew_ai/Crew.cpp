@@ -28,6 +28,8 @@ constexpr double charge_start = 0.1;
 // How far the steered aim and the read charge may land from the chosen ones.
 constexpr double aim_error = 0.012;
 constexpr double charge_error = 0.02;
+// The simulation steps a plan may take before its last candidates: about half a second here.
+constexpr long long work_budget = 900000;
 
 // The key that turns the weapon wheel to each weapon: rifle left, launcher up, chainsaw right.
 Control wheel_key(int weapon) { return weapon == rifle ? Control::left : weapon == launcher ? Control::up : Control::right; }
@@ -71,7 +73,7 @@ ShotSpec shot_of(const Crew::Candidate& c, const plat::Rect& at, int me, double 
 
 // What a candidate is worth: damage to the enemies and, far above it, throwing them out; harm to
 // its own crew, and above all to itself, counts against it.
-double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candidate& c)
+double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candidate& c, long long& work)
 {
     SimBody& body = world.bodies[static_cast<std::size_t>(me)];
     const plat::Rect home = body.rect;
@@ -83,6 +85,7 @@ double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candid
                                               : play_shot(world, shot);
     body.rect = home;
     body.sprite->rect = home;
+    work += r.work;
 
     double s = 0;
     bool touched_enemy = false;
@@ -157,8 +160,8 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
     const SimBody& body = world.bodies[static_cast<std::size_t>(me)];
     plan.spots.push_back({0, 0, body.rect, false});
     if (walks)
-        for (int direction : {-1, 1})
-            for (int frames : {15, 35, 60})
+        for (int frames : {15, 35, 60})
+            for (int direction : {-1, 1})
                 if (const auto w = walk(world, body, direction, frames))
                     plan.spots.push_back({direction, frames, w->rect, w->reaches_heal});
     std::vector<Candidate> candidates;
@@ -178,9 +181,12 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
     std::vector<std::pair<double, Candidate>> scored;
     scored.reserve(candidates.size());
     for (const Candidate& c : candidates) {
-        if (stop && *stop)
+        // A bounded amount of imagining, counted in simulation steps rather than time, so the plan is
+        // the same on every machine and ready within its frames here; the spot where it stands comes
+        // first, the farthest walks last.
+        if ((stop && *stop) || plan.work > work_budget)
             break;
-        scored.emplace_back(score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c), c);
+        scored.emplace_back(score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c, plan.work), c);
     }
     // The aim and the charge land a little off the chosen ones: of the best candidates, the one whose
     // worst outcome within that error is best, so a shot that only grazes its target is not preferred
@@ -200,7 +206,7 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
             Candidate off = c;
             off.angle += da;
             off.charge += dc;
-            worst = std::min(worst, score(world, me, spot, off));
+            worst = std::min(worst, score(world, me, spot, off, plan.work));
         }
         if (worst > plan.score) {
             plan.score = worst;
@@ -256,9 +262,9 @@ void Crew::take_plan(const Player& me)
     if (skill_.aim_noise > 0)
         aim_ += std::normal_distribution<double>(0, skill_.aim_noise)(chance_);
     if (std::getenv("GULL_CREW_DEBUG"))
-        std::fprintf(stderr, "crew %s: weapon %d angle %.2f right %d charge %.2f spot %d score %.1f\n", me.name.c_str(),
-                     plan_.best->weapon, plan_.best->angle, plan_.best->right, plan_.best->charge, plan_.best->spot,
-                     plan_.score);
+        std::fprintf(stderr, "crew %s: weapon %d angle %.2f right %d charge %.2f spot %d score %.1f (%zu spots, work %lld, %.0f ms)\n",
+                     me.name.c_str(), plan_.best->weapon, plan_.best->angle, plan_.best->right, plan_.best->charge,
+                     plan_.best->spot, plan_.score, plan_.spots.size(), plan_.work, plan_.took_ms);
 }
 
 void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, FrameInput& input)

@@ -71,6 +71,7 @@ public:
         std::optional<Candidate> best;
         double score = 0;
         double took_ms = 0; // on the worker
+        long long work = 0; // the simulation's steps it took
     };
     // Imagines every candidate on the copy: from where `me` stands and, with `walks`, from the spots
     // a short walk reaches; `keep` is weighed as well. It gives up, with what it has, once `stop`
