@@ -289,6 +289,8 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
         phase_frame_ = 0;
         interact_was_up_ = false;
         phase_ = Phase::wait_rest;
+        rest_places_.clear();
+        still_frames_ = 0;
     }
     // Any key press starts the turn's clock and lets the character act; the turn's first frame
     // locks it again after the frame's keys, so it presses until the lock is gone.
@@ -311,11 +313,20 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
     const Candidate* best = plan_.best ? &*plan_.best : nullptr;
     switch (phase_) {
     case Phase::wait_rest: {
-        // Bodies still falling or flying would be seen where they are not going to stay.
+        // Bodies still falling or flying would be seen where they are not going to stay. A body is at
+        // rest when it has not moved for a few frames, as the match's own turn change judges it: one
+        // lying still on a slope or on another body need not count as standing.
         bool moving = false;
-        for (const auto& mob : match.mobs.members())
-            moving |= !mob->is_player() || (mob->visible && !mob->phatom && (!mob->grounded || mob->actual_speed > 0.5));
-        if (!moving || phase_frame_ > 150) {
+        std::vector<plat::Rect> places;
+        for (const auto& mob : match.mobs.members()) {
+            moving |= !mob->is_player();
+            if (mob->visible && !mob->phatom)
+                places.push_back(mob->rect);
+        }
+        moving |= places != rest_places_;
+        rest_places_ = std::move(places);
+        still_frames_ = moving ? 0 : still_frames_ + 1;
+        if (still_frames_ > 2 || phase_frame_ > 150) {
             begin_planning(match, me, true, std::nullopt);
             next(Phase::think);
         }
@@ -418,7 +429,7 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
             in_flight |= !mob->is_player();
         if (in_flight)
             phase_frame_ = std::min(phase_frame_, 1);
-        if (phase_frame_ > 15 || frame_ > 13 * 60)
+        if (phase_frame_ > 8 || frame_ > 13 * 60)
             next(Phase::end);
         break;
     }
@@ -432,6 +443,14 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
     }
     last_frame_ms_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - waited_ms_;
+}
+
+void Crew::between_turns(std::uint64_t frame, FrameInput& input)
+{
+    between_frames_ = frame == last_between_ + 1 ? between_frames_ + 1 : 1;
+    last_between_ = frame;
+    if (between_frames_ > longest_rest_wait)
+        press(input, Control::end_turn, true);
 }
 
 void Crew::respawn(const Partie& match, const Player& me, FrameInput& input)

@@ -2,7 +2,7 @@
 // A computer crew. It plays its side's turns through the controls a player has: the bindings it
 // holds and the key presses it makes, which the match records like a person's; it never moves a
 // body, changes damage or touches the terrain. A turn: it imagines its candidate shots on a copy of
-// the match (ShotSim), a few each frame so that no frame waits for it, then walks to the chosen spot,
+// the match (ShotSim) on a worker thread, so that no frame waits for it, then walks to the chosen spot,
 // turns to face, takes the weapon from the wheel, turns its aim over a few frames, fires and ends
 // the turn. It drops a character waiting to respawn above its own start.
 #include "crew_ai/ShotSim.hpp"
@@ -39,6 +39,11 @@ public:
     // new when the crew was not asked in the frame before, or asked for another character.
     void act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, FrameInput& input);
 
+    // Between turns, after its own: ends the match's wait for the field to rest with the end-turn
+    // key once it has lasted `longest_rest_wait` frames, as a person would.
+    void between_turns(std::uint64_t frame, FrameInput& input);
+    static constexpr int longest_rest_wait = 300;
+
     // How long the last frame's work took on the calling thread, in ms of the steady clock, not
     // counting a wait for the worker (which only a machine too slow for think_frames would see).
     double last_frame_ms() const { return last_frame_ms_; }
@@ -47,8 +52,8 @@ public:
     // The frames it takes to think before it walks, and again before it aims from where it walked
     // to. The imagining runs on a worker meanwhile; its plan is taken at that frame, whatever the
     // machine, so a seeded match plays the same everywhere.
-    static constexpr int think_frames = 45;
-    static constexpr int rethink_frames = 20;
+    static constexpr int think_frames = 30;
+    static constexpr int rethink_frames = 15;
 
     enum class Phase { wait_rest, think, walk, settle, rethink, face, select, aim, fire, wait, end, done };
     Phase phase() const { return phase_; }
@@ -99,6 +104,10 @@ private:
     std::shared_ptr<std::atomic<bool>> stop_;
     Plan plan_;
     double aim_ = 0; // the angle it aims for, noise included
+    std::vector<plat::Rect> rest_places_; // where the bodies stood in the frame before, while it waits for rest
+    int still_frames_ = 0;
+    std::uint64_t last_between_ = ~std::uint64_t{0};
+    int between_frames_ = 0;
     bool interact_was_up_ = false;
     double last_frame_ms_ = 0;
     double last_plan_ms_ = 0;

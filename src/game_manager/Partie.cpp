@@ -3,6 +3,7 @@
 #include "crew_ai/Crew.hpp"
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
+#include "game_effect/cinematic.hpp"
 #include "game_effect/particule.hpp"
 #include "map/object_map.hpp"
 #include "map/render_map.hpp"
@@ -260,8 +261,15 @@ FrameInput Partie::live_input(Game& game, std::vector<plat::Event>& events)
     if (keyboard) {
         in.controls = Controls::from_keyboard();
     } else {
-        if (crew)
+        if (crew) {
             crew->act(*this, *character, respawning, record.frames.size(), in);
+        } else if (const auto* wait = dynamic_cast<const TurnTransition*>(timeline.current_action.get());
+                   wait && wait->player) {
+            // Between two crews' turns nobody is at the keys to end a wait for rest that does not
+            // come (a body that keeps sliding): the crew that has just played ends it, as a person would.
+            if (Crew* last = crews[wait->player->name.rfind("j2", 0) == 0 ? 1 : 0].get())
+                last->between_turns(record.frames.size(), in);
+        }
         if (Keyboard::pause.is_pressed()) // the person may always leave
             in.controls.set(Control::pause, true);
     }

@@ -1,8 +1,8 @@
 // Two computer crews on the real program: the team choice opened, both side signs turned to
 // "Computer" and the match started with the mouse, and then no key at all until the end screen.
 // Play is counted in the frames the game shows (at 60 a second), so a build that cannot hold 60
-// frames a second (the sanitizers') is given the wall time it needs. Two crews' matches last 3 to 6
-// minutes of play (gullstrike-bench crews): the test allows 8.
+// frames a second (the sanitizers') is given the wall time it needs. Two crews' matches last 1.5 to
+// 3.5 minutes of play (gullstrike-bench crews): the test allows 5.
 #include "game_e2e.hpp"
 
 #include <X11/keysym.h>
@@ -51,7 +51,7 @@ TEST_F(CrewsE2E, TwoComputerCrewsPlayAMatchToTheEndScreenWithNoKeyPressed)
     expect_clean_exit();
     const std::size_t played = game->frames_of("match");
     std::printf("crews' match: %zu frames, %.0f s of play at 60 frames a second\n", played, played / 60.0);
-    EXPECT_LE(played, 8U * 60 * 60) << "longer than eight minutes of play";
+    EXPECT_LE(played, 5U * 60 * 60) << "longer than five minutes of play";
 }
 
 } // namespace

@@ -190,6 +190,40 @@ TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
     EXPECT_TRUE(out) << "the enemy is still at " << enemy->rect.x << ", " << enemy->rect.y;
 }
 
+// Between two crews' turns nobody is at the keys: when the field never comes to rest (here a body
+// that keeps shifting), the crew that has just played ends the wait with the end-turn key, as a
+// person would, instead of the match waiting for ever.
+TEST_F(CrewMatch, BetweenTwoCrewsAWaitForRestThatNeverEndsIsEnded)
+{
+    Game game;
+    game.start_partie("perso_1", "perso_3", 5, {Side::computer, Side::computer});
+    Partie& match = *game.partie;
+    // The first turn, then the wait after it.
+    while (frames < 20 * 60 && controlled_name(match) != "j1.1")
+        ASSERT_FALSE(step(game));
+    while (frames < 40 * 60 && controlled_name(match) == "j1.1")
+        ASSERT_FALSE(step(game));
+    ASSERT_EQ(controlled_name(match), "") << "no wait between the turns";
+    std::shared_ptr<Player> restless;
+    for (const auto& p : match.players())
+        if (p->name == "j2.2")
+            restless = p;
+    const long long began = frames;
+    int shift = 1;
+    while (frames - began < 30 * 60 && controlled_name(match).empty()) {
+        restless->rect.x += shift;
+        shift = -shift;
+        ASSERT_FALSE(step(game));
+    }
+    EXPECT_EQ(controlled_name(match), "j2.1");
+    EXPECT_GE(frames - began, Crew::longest_rest_wait);
+    EXPECT_LE(frames - began, Crew::longest_rest_wait + 5);
+    bool pressed = false;
+    for (long long f = frames - 3; f < frames; ++f)
+        pressed |= match.record.frames[static_cast<std::size_t>(f)].controls.is_held(Control::end_turn);
+    EXPECT_TRUE(pressed) << "the wait was not ended through the controls";
+}
+
 TEST_F(CrewMatch, ThePauseKeyStillLeavesDuringAComputerTurn)
 {
     Game game;
