@@ -356,9 +356,17 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
         return shown;
     }
     if (!kept.texels.compare(surface)) {
-        // The same pixels at the same place: the back buffer shows them already.
-        if (!plan.fits(surface, x, y, zoom, maximize))
+        // The same pixels at the same place: the back buffer shows them already, and a plan made
+        // there still holds for them.
+        if (plan.pan.x == pan.x && plan.pan.y == pan.y && plan.pan.stretch == pan.stretch && plan.zoom == zoom &&
+            plan.maximize == maximize && plan.grid.screen_w() == screen_w() && plan.grid.screen_h() == screen_h() &&
+            !plan.covers.empty()) {
+            plan.surface_version = surface.version();
+            plan.asked_x = x;
+            plan.asked_y = y;
+        } else {
             plan = plan_scene(surface, x, y, zoom, maximize);
+        }
         return plan.pan;
     }
     plan = plan_scene(surface, x, y, zoom, maximize); // the covers follow the new pixels
@@ -413,7 +421,9 @@ void init_presenter(SDL_Window* window)
     if (!query)
         return;
     const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
-    if (!extensions || std::string(" ") .append(extensions).append(" ").find(" GLX_MESA_copy_sub_buffer ") == std::string::npos)
+    std::string listed(1, ' ');
+    listed.append(extensions ? extensions : "").push_back(' ');
+    if (listed.find(" GLX_MESA_copy_sub_buffer ") == std::string::npos)
         return;
     p.copy = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
     p.display = info.info.x11.display;
