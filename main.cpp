@@ -130,6 +130,10 @@ int main(int argc, char** argv)
     // a mapping of its own, given back to the system when freed; left to itself, glibc raises the
     // threshold after the first free and keeps freed screens in a heap that only grows.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The smaller blocks stay in the heap, and its top is kept rather than handed back after each
+    // frame: the renderer takes and frees its working memory every frame, and fresh pages from the
+    // system cost it more than the drawing itself.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     Workers workers;
     try {
         // The music worker is forked before SDL starts, so it inherits none of SDL's threads.

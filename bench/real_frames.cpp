@@ -218,7 +218,11 @@ void real_frames(const std::string& root)
     kill(game, SIGTERM);
     waitpid(game, nullptr, 0);
     const auto log = read_log(log_path);
-    std::filesystem::remove(log_path);
+    // GULL_BENCH_KEEP_LOG keeps the game's frame log (with each frame's step and drawing times) for a closer look.
+    if (std::getenv("GULL_BENCH_KEEP_LOG"))
+        std::printf("real frames: the frame log is kept in %s\n", log_path.c_str());
+    else
+        std::filesystem::remove(log_path);
     for (const auto& p : phases)
         report_phase(p, log);
     report_switches(log);

@@ -193,27 +193,49 @@ Surface Surface::copy_rect(const Rect& area) const
 
 Surface Surface::scaled(double width_, double height_) const
 {
-    const int w = trunc_px(width_);
-    const int h = trunc_px(height_);
-    Surface out(w, h, alpha_);
-    if (w == 0 || h == 0 || width() == 0 || height() == 0)
-        return out;
-    if (w == width() && h == height()) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(out.row(y), row(y), static_cast<std::size_t>(w) * 4);
-        return out;
-    }
-    // Nearest neighbour, pixel art stays crisp.
+    Surface out(trunc_px(width_), trunc_px(height_), alpha_);
+    scale_into(get_rect(), out);
+    return out;
+}
+
+void Surface::scale_into(const Rect& area, Surface& out) const
+{
+    if (out.surface_ && surface_ && out.surface_->format->format != surface_->format->format)
+        throw std::invalid_argument("scale_into needs two surfaces of the same format");
+    SDL_Rect whole{0, 0, width(), height()};
+    SDL_Rect want = area.sdl();
+    SDL_Rect part{};
+    if (!SDL_IntersectRect(&whole, &want, &part))
+        return;
+    const Rect from(part.x, part.y, part.w, part.h);
+    const int w = out.width();
+    const int h = out.height();
+    if (w == 0 || h == 0 || from.w <= 0 || from.h <= 0)
+        return;
+    out.touch();
+    // Nearest neighbour, pixel art stays crisp. An enlarged row repeats the row above it whenever
+    // both come from the same source row: one copy instead of a pixel-by-pixel pass.
     std::vector<int> src_x(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x)
-        src_x[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * width() / w);
+        src_x[static_cast<std::size_t>(x)] = from.x + static_cast<int>(static_cast<long long>(x) * from.w / w);
+    const auto bytes = static_cast<std::size_t>(w) * 4;
+    int last_row = -1;
     for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const Uint32*>(row(static_cast<int>(static_cast<long long>(y) * height() / h)));
+        const int source_row = from.y + static_cast<int>(static_cast<long long>(y) * from.h / h);
         auto* dst = reinterpret_cast<Uint32*>(out.row(y));
+        if (source_row == last_row) {
+            std::memcpy(dst, out.row(y - 1), bytes);
+            continue;
+        }
+        last_row = source_row;
+        const auto* src = reinterpret_cast<const Uint32*>(row(source_row));
+        if (from.w == w) {
+            std::memcpy(dst, src + from.x, bytes);
+            continue;
+        }
         for (int x = 0; x < w; ++x)
             dst[x] = src[src_x[static_cast<std::size_t>(x)]];
     }
-    return out;
 }
 
 Surface Surface::rotated(double degrees) const

@@ -36,6 +36,8 @@ public:
     // frame can restart from a kept picture without allocating.
     void assign_pixels(const Surface& src);
     Surface scaled(double width, double height) const;     // sizes truncated to whole pixels
+    // The same nearest-neighbour scaling of `area` into all of out (same format), reusing out's memory.
+    void scale_into(const Rect& area, Surface& out) const;
     Surface rotated(double degrees) const;                 // counter-clockwise; the box grows, corners transparent
     Surface flipped_x() const;                             // mirrored left to right
 

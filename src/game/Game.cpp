@@ -135,6 +135,7 @@ void Game::run()
 void Game::frame()
 {
     step();
+    frame_log.step_done();
     // Menus and the end screen show the scene alone: where the back buffer keeps its pixels, only
     // what changed since the last frame is drawn.
     const bool changes_only = window && !partie && !Camera::HUD && gl_compositor::keeps_back_buffer();
@@ -147,6 +148,7 @@ void Game::frame()
     // rasterisation happens to end, which the renderer's threads make vary by several milliseconds.
     if (window)
         gl_compositor::submit();
+    frame_log.draw_done();
     serialized = clock.tick(60) / 16.7;
     if (window)
         gl_compositor::present(window);
@@ -192,22 +194,19 @@ void Game::step()
 
 void Game::prepare_partie()
 {
-    if (prepared_map_ || map_error_)
+    if (prepared_map_.valid())
         return;
-    // Built now, in the frame the explosion starts, rather than in the frame the match starts: the
-    // two costs no longer fall in one frame. A failure waits for the match's start, as before.
-    try {
-        prepared_map_ = std::make_unique<Map>();
-    } catch (...) {
-        map_error_ = std::current_exception();
-    }
+    // Loading the terrain and cutting the sea takes several frames' worth of work, and fresh pages
+    // for every picture: built beside the loop, it costs no frame. A failure waits for the match's
+    // start, as before. The root is read now, on this thread.
+    prepared_map_ = std::async(std::launch::async, [root = PATH] { return std::make_unique<Map>(root); });
 }
 
 std::unique_ptr<Map> Game::take_prepared_map()
 {
-    if (map_error_)
-        std::rethrow_exception(std::exchange(map_error_, nullptr));
-    return std::move(prepared_map_);
+    if (!prepared_map_.valid())
+        return nullptr;
+    return std::exchange(prepared_map_, {}).get();
 }
 
 std::filesystem::path Game::replay_dir() { return PATH / "data" / "replays"; }

@@ -4,8 +4,8 @@
 // their own. The main loop and the scene switches live with the program's entry.
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,11 +50,11 @@ public:
     void frame();
     // The frame's logic without the picture: the match or the menu, and the scene switches.
     void step();
-    // Builds the next match's map ahead of its start; the team choice calls it when its start
-    // explosion begins. Once is enough.
+    // Builds the next match's map ahead of its start, on a thread of its own; the team choice calls it
+    // as it opens, while nothing else is drawn. Once is enough.
     void prepare_partie();
     // True while a map built by prepare_partie (or its failure) waits for the match.
-    bool partie_prepared() const { return prepared_map_ || map_error_; }
+    bool partie_prepared() const { return prepared_map_.valid(); }
     // j1 plays side 1, j2 side 2; both are team keys and differ. The match's random source starts
     // from `seed`, a fresh one when none is given; the match records its inputs for its replay. A
     // side the computer plays gets a computer crew.
@@ -81,8 +81,8 @@ public:
 
 private:
     void release_menus();
-    // The map prepare_partie built; a failure there is raised by start_partie, as if the map were
-    // built then.
+    // The map prepare_partie built, waiting for it if need be; a failure there is raised by
+    // start_partie, as if the map were built then.
     std::unique_ptr<Map> take_prepared_map();
 
     // The match's side keys, its seed and presence, shared by a new match and a playback.
@@ -96,11 +96,10 @@ private:
     // A playback that stopped on a fault.
     void stop_playback(const std::string& fault);
 
-    std::unique_ptr<Map> prepared_map_;
+    std::future<std::unique_ptr<Map>> prepared_map_;
     std::optional<std::filesystem::path> last_replay_;
     std::optional<std::filesystem::path> watching_;
     bool exit_on_replay_fault_ = false;
-    std::exception_ptr map_error_;
 };
 
 // The program's one game, set by the entry (tests point it at their own).

@@ -381,7 +381,9 @@ void Partie::Update(Game& game)
 void Partie::Draw()
 {
     if (static_revision_ != map->revision) {
-        static_layers_ = plat::Surface(map->rect.w, map->rect.h, true);
+        // Redrawn in its own memory: a fresh whole-map picture at every impact costs its pages again.
+        if (static_layers_.width() != map->rect.w || static_layers_.height() != map->rect.h)
+            static_layers_ = plat::Surface(map->rect.w, map->rect.h, true);
         static_layers_.fill({0, 0, 0, 0});
         static_layers_.blit(map->cave_bg.image(), map->cave_bg.rect.x, map->cave_bg.rect.y);
         static_layers_.blit(map->image(), 0, 0);

@@ -18,28 +18,33 @@ constexpr int water_tile_w = 448;
 constexpr int water_tile_h = 252;
 constexpr double water_reads_per_frame = 40;
 
-std::filesystem::path environment(const char* file) { return PATH / "assets" / "environnement" / file; }
+std::filesystem::path environment(const std::filesystem::path& root, const char* file)
+{
+    return root / "assets" / "environnement" / file;
+}
 std::filesystem::path shield_path() { return PATH / "assets" / "weapons" / "shield.png"; }
 
 } // namespace
 
-Map::Map()
+Map::Map() : Map(PATH) {}
+
+Map::Map(const std::filesystem::path& root)
 {
-    set_image(plat::Surface::load(environment("map.png")));
+    set_image(plat::Surface::load(environment(root, "map.png")));
     rect = image_.get_rect();
     mask = plat::Mask::from_surface(image_);
     water_level = rect.h - water_rest_margin;
     water_target = rect.h - water_rest_margin;
 
     for (const auto& [name, file] : {std::pair{"idle", "water_idle.png"}, std::pair{"agitated", "water_agitated.png"}}) {
-        auto sheet = std::make_shared<sprite_sheet>(environment(file), water_tile_w, water_tile_h);
+        auto sheet = std::make_shared<sprite_sheet>(environment(root, file), water_tile_w, water_tile_h);
         // A sea frame covers the whole world; the match draws it with its top edge at water_level.
         sheet->config(rect.w, rect.h);
         water_manager.add_annimation(name, std::move(sheet), water_reads_per_frame);
     }
     water_manager.load("idle");
 
-    cave_bg.set_image(plat::Surface::load(environment("cave.png")));
+    cave_bg.set_image(plat::Surface::load(environment(root, "cave.png")));
     cave_bg.rect = cave_bg.image().get_rect();
     cave_bg.rect.set_topleft(927, 221);
 }

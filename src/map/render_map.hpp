@@ -20,6 +20,8 @@ class Map final : public plat::Sprite {
 public:
     // Loads the terrain, the cave wall and the two sea sheets from PATH/assets/environnement/.
     Map();
+    // The same from root/assets/environnement/: a map built away from the main thread never reads PATH.
+    explicit Map(const std::filesystem::path& root);
 
     // Carves a disc of air centred on (x, y) in the terrain and the cave wall, and raises the sea.
     void add_damage(double x, double y, double radius);

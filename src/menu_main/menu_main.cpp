@@ -46,6 +46,8 @@ plat::Surface& animated_sprite::image()
     return image_;
 }
 
+void animated_sprite::draw(plat::Surface& surface) { surface.blit(manager->read(), rect.x, rect.y); }
+
 plat::Point animated_sprite::image_size()
 {
     const auto [w, h] = manager->frame_size();
@@ -160,11 +162,16 @@ void build_principal(Menu& menu)
     button("rules", "rulesbutton.png", Vector2(0.5, 0.55), [&menu, &m] { m.set_actual_menu(menu.get_child("Rules")); });
     button("settings", "settingsbutton.png", Vector2(0.5, 0.69),
            [&menu, &m] { m.set_actual_menu(menu.get_child("Settings")); });
-    auto play = button("play", "playbutton.png", Vector2(0.5, 0.4),
-                       [&menu, &m] { m.set_actual_menu(menu.get_child("Play")); });
-    play->Event(SDL_KEYDOWN, [&menu, &m](const plat::Event& e) {
+    // The team choice opens while the next match's map is built beside it.
+    const auto open_play = [&menu, &m] {
+        m.set_actual_menu(menu.get_child("Play"));
+        if (GAME)
+            GAME->prepare_partie();
+    };
+    auto play = button("play", "playbutton.png", Vector2(0.5, 0.4), open_play);
+    play->Event(SDL_KEYDOWN, [open_play](const plat::Event& e) {
         if (e.sdl().key.keysym.sym == Keyboard::interact.key)
-            m.set_actual_menu(menu.get_child("Play"));
+            open_play();
     });
     menu.add_sprite([&] {
         auto title = std::make_shared<vellum::sprite>("title", dir / "gullstrike.png", m);
@@ -278,7 +285,7 @@ void build_play(Menu& menu)
     auto start = [play_menu] {
         for (const auto& w : play_menu->sprites())
             w->isactive = !w->isactive;
-        // The match's map is built now, so the match's first frame does not wait for it.
+        // Built already unless the team choice was opened some other way.
         if (GAME)
             GAME->prepare_partie();
     };

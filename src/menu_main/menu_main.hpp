@@ -44,6 +44,8 @@ public:
                     bool isactive = true, int layer = 0);
 
     plat::Surface& image() override;
+    // Draws the next frame straight from its sheet, without the copy image() makes.
+    void draw(plat::Surface& surface) override;
     // The current frame's size, without advancing.
     plat::Point image_size() override;
     // The frame size comes from the sheets' config.

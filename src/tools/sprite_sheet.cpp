@@ -21,13 +21,19 @@ sprite_sheet::sprite_sheet(const std::filesystem::path& path, int tile_w, int ti
     config(tile_w, tile_h);
 }
 
-plat::Surface sprite_sheet::get(long long k) const
+plat::Rect sprite_sheet::tile_rect(long long k) const
 {
     const long long column = k % x_nb;
     const long long row = (k / x_nb) % y_nb;
     const auto [tw, th] = tile_size;
-    plat::Surface tile = sheet_.copy_rect(plat::Rect(static_cast<int>(column * tw), static_cast<int>(row * th), tw, th));
-    return tile.scaled(render_size.first, render_size.second);
+    return {static_cast<int>(column * tw), static_cast<int>(row * th), tw, th};
+}
+
+plat::Surface sprite_sheet::get(long long k) const
+{
+    plat::Surface out(render_size.first, render_size.second, sheet_.has_alpha());
+    sheet_.scale_into(tile_rect(k), out);
+    return out;
 }
 
 void sprite_sheet::config(double width, double height)
@@ -45,9 +51,14 @@ const plat::Surface& sprite_sheet::frame(std::size_t index)
 {
     plat::Surface& slot = frames_.at(index);
     if (!slot.valid()) {
-        if (keep_one_)
-            frames_[kept_] = plat::Surface();
-        slot = get(static_cast<long long>(index));
+        if (keep_one_ && frames_[kept_].valid()) {
+            // The one frame kept gives its memory to the next: a large frame is not allocated anew
+            // each time the picture changes.
+            slot = std::move(frames_[kept_]);
+            sheet_.scale_into(tile_rect(static_cast<long long>(index)), slot);
+        } else {
+            slot = get(static_cast<long long>(index));
+        }
         kept_ = index;
     }
     return slot;

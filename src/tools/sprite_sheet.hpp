@@ -56,6 +56,7 @@ public:
 
 private:
     const plat::Surface& frame_at(long long k);
+    plat::Rect tile_rect(long long k) const;
 
     plat::Surface sheet_;
     std::vector<plat::Surface> frames_; // a frame not made yet is an invalid surface

@@ -57,7 +57,7 @@ TEST_F(GameScenes, ThePauseKeyEndsTheMatchForANewMainMenu)
     EXPECT_FALSE(Camera::HUD);
 }
 
-// The map built when the start explosion begins is the match's: a failure to build it comes with
+// The map built while the team choice is shown is the match's: a failure to build it comes with
 // the match's start, even once the files it missed are back.
 TEST_F(GameScenes, TheMapPreparedDuringTheExplosionIsTheOneTheMatchGets)
 {

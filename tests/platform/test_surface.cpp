@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -63,6 +64,31 @@ TEST(Surface, ScaleMirrorAndSubRectangleKeepPixels)
     ASSERT_EQ(part.size(), (plat::Point{1, 1}));
     EXPECT_EQ(part.get_at(0, 0), kBlue);
     EXPECT_EQ(s.scaled(0, 3).size(), (plat::Point{0, 3}));
+}
+
+// Scaling a part of a picture into a surface of any size gives, pixel for pixel, the nearest
+// neighbour of each pixel: enlarged rows repeated, shrunk ones skipped, the part's offset kept.
+TEST(Surface, ScalingAPartIntoASurfaceTakesEachPixelsNearestNeighbour)
+{
+    plat::Surface src(7, 5, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            src.set_at(x, y, {static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 40), 7, 255});
+    struct Case {
+        plat::Rect area;
+        int w, h;
+    };
+    for (const Case& c : {Case{{0, 0, 7, 5}, 23, 17}, Case{{2, 1, 3, 4}, 10, 9}, Case{{1, 1, 6, 4}, 4, 3},
+                          Case{{3, 0, 4, 5}, 4, 11}, Case{{5, 3, 9, 9}, 6, 6}}) {
+        plat::Surface out(c.w, c.h, true);
+        src.scale_into(c.area, out);
+        const int aw = std::min(c.area.w, 7 - c.area.x); // the part is clipped to the picture
+        const int ah = std::min(c.area.h, 5 - c.area.y);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(out.get_at(x, y), src.get_at(c.area.x + x * aw / c.w, c.area.y + y * ah / c.h))
+                    << c.w << "x" << c.h << " at " << x << "," << y;
+    }
 }
 
 TEST(Surface, RotationIsCounterClockwiseAndGrowsTheBoxWithTransparentCorners)
