@@ -59,6 +59,7 @@ Menu_Manager::Menu_Manager(const ManagerOptions& options)
     } else {
         throw std::invalid_argument("You must pass either your window either the size of your new window");
     }
+    layout_size_ = screen_->size();
     if (options.background)
         background = load_background(*options.background, screen_size(),
                                      "File not found : the background of your menu was not found");
@@ -91,6 +92,13 @@ void Menu_Manager::set_actual_menu(Menu& menu)
 {
     actual_ = &menu;
     menu.setup();
+}
+
+void Menu_Manager::draw_into(plat::Surface& screen)
+{
+    if (screen.size() != layout_size_)
+        throw std::invalid_argument("A menu tree can only move to a screen of the size it was laid out for");
+    screen_ = &screen;
 }
 
 void Menu_Manager::Update()

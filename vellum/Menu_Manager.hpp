@@ -58,6 +58,10 @@ public:
     Menu_Manager& operator=(const Menu_Manager&) = delete;
 
     plat::Surface& screen() { return *screen_; }
+    // Draws into `screen` from now on: a tree built into a surface of its own can then draw into the
+    // one its scene is shown from. Throws std::invalid_argument unless `screen` has the size the tree
+    // was laid out for.
+    void draw_into(plat::Surface& screen);
     plat::Point screen_size() const { return screen_->size(); }
 
     // Every menu built for this manager, in the order of construction.
@@ -93,6 +97,7 @@ private:
 
     std::unique_ptr<plat::Surface> own_screen_;
     plat::Surface* screen_ = nullptr;
+    plat::Point layout_size_;
     SDL_Window* window_ = nullptr;
     bool owns_events_ = false;
     std::vector<std::unique_ptr<Menu>> menus_;

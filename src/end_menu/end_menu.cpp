@@ -116,7 +116,7 @@ void setup_manager(const std::string& winner, const std::string& loser, const st
 
     // The exit ends the program from inside the click, before its sound could play.
     button("exit", "exit.png", Vector2(0.8, 0.87), [&m] { m.destroy(); });
-    button("menu", "menu.png", Vector2(0.2, 0.87), [] { GAME->start_menu(); });
+    button("menu", "menu.png", Vector2(0.2, 0.87), [] { GAME->switch_to_menu(); });
     // The match just finished, played again from its replay; a replay that cannot be played
     // comes back here with the reason.
     button("replay", "replay.png", Vector2(0.5, 0.87), [winner, loser] {

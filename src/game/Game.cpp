@@ -27,7 +27,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -37,65 +39,70 @@ Game::~Game() = default;
 
 namespace {
 
-// Builds the first main menu on a thread of its own. An SDL thread, so that SDL frees what it
-// keeps for each thread (its error text) when the thread ends; without one the menu is built
-// at once on the calling thread.
-class FirstMenu {
-public:
-    explicit FirstMenu(Game& game) : game_(game)
-    {
-        thread_ = SDL_CreateThread(&FirstMenu::build, "first menu", this);
-        if (!thread_)
-            game_.start_menu();
+// Preloads the match's largest pictures into the cache, so the first match starts without decoding
+// them. One that cannot be read is reported by the match.
+void preload_match_pictures()
+{
+    const auto environment = PATH / "assets" / "environnement";
+    for (const char* name : {"map.png", "water_idle.png", "water_agitated.png", "cave.png"}) {
+        try {
+            (void)plat::PictureCache::load(environment / name, true);
+        } catch (const std::exception&) {
+        }
     }
-    ~FirstMenu()
+}
+
+} // namespace
+
+// Work done on a thread of its own. An SDL thread, so that SDL frees what it keeps for each thread
+// (its error text) when the thread ends; without one the work is done at once on the calling thread.
+class BuildBeside {
+public:
+    explicit BuildBeside(std::function<void()> work) : work_(std::move(work))
+    {
+        thread_ = SDL_CreateThread(&BuildBeside::build, "build beside", this);
+        if (!thread_)
+            run();
+    }
+    ~BuildBeside()
     {
         if (thread_)
             SDL_WaitThread(thread_, nullptr);
     }
-    FirstMenu(const FirstMenu&) = delete;
-    FirstMenu& operator=(const FirstMenu&) = delete;
+    BuildBeside(const BuildBeside&) = delete;
+    BuildBeside& operator=(const BuildBeside&) = delete;
 
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the work; a failure there is raised here.
     void wait()
     {
         if (thread_)
             SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
         if (error_)
-            std::rethrow_exception(error_);
+            std::rethrow_exception(std::exchange(error_, nullptr));
     }
 
 private:
     static int build(void* data)
     {
-        auto* self = static_cast<FirstMenu*>(data);
-        try {
-            self->game_.start_menu();
-        } catch (...) {
-            self->error_ = std::current_exception();
-        }
-        preload_match_pictures();
+        static_cast<BuildBeside*>(data)->run();
         return 0;
     }
-
-    // The match's largest pictures, decoded into the cache while the renderer warms up, so the
-    // first match starts without decoding them. One that cannot be read is reported by the match.
-    static void preload_match_pictures()
+    void run()
     {
-        const auto environment = PATH / "assets" / "environnement";
-        for (const char* name : {"map.png", "water_idle.png", "water_agitated.png", "cave.png"}) {
-            try {
-                (void)plat::PictureCache::load(environment / name, true);
-            } catch (const std::exception&) {
-            }
+        try {
+            work_();
+        } catch (...) {
+            error_ = std::current_exception();
         }
+        done_.store(true, std::memory_order_release);
     }
 
-    Game& game_;
+    std::function<void()> work_;
     SDL_Thread* thread_ = nullptr;
     std::exception_ptr error_;
+    std::atomic<bool> done_{false};
 };
-
-} // namespace
 
 void Game::run()
 {
@@ -106,11 +113,16 @@ void Game::run()
     // The first menu tree is built while the renderer warms up and presents a first black frame:
     // each takes a few hundred milliseconds of start-up on its own core. The builder makes no GL or
     // X call (the pointer is shown already, so showing it again does nothing).
-    FirstMenu first{*this};
-    gl_compositor::warm_up();
-    if (window)
-        gl_compositor::present(window);
-    first.wait(); // a failure of the builder (a missing picture) is raised here
+    {
+        BuildBeside first([this] {
+            start_menu();
+            preload_match_pictures();
+        });
+        gl_compositor::warm_up();
+        if (window)
+            gl_compositor::present(window);
+        first.wait(); // a failure of the builder (a missing picture) is raised here
+    }
     // The match background is uploaded now, while no scene waits for it.
     if (Camera::_bg)
         Camera::_bg->prepare();
@@ -134,7 +146,20 @@ void Game::run()
 
 void Game::frame()
 {
+    if (building_ && !building_->done()) {
+        hold_frame();
+        return;
+    }
+    if (building_)
+        take_built_menu();
     step();
+    if (menu_asked_) {
+        // The step left its scene for a menu tree built beside the loop: from the end of this step,
+        // so nothing the step does runs beside the build.
+        build_menu_beside();
+        hold_frame();
+        return;
+    }
     frame_log.step_done();
     // Menus and the end screen show the scene alone: where the back buffer keeps its pixels, only
     // what changed since the last frame is drawn.
@@ -154,6 +179,54 @@ void Game::frame()
         gl_compositor::present(window);
     if (frame_log.enabled())
         frame_log.frame(scene_name());
+}
+
+void Game::hold_frame()
+{
+    // The back buffer still holds the last picture drawn: shown again, it keeps the frames coming.
+    serialized = clock.tick(60) / 16.7;
+    if (window)
+        gl_compositor::present(window);
+    if (frame_log.enabled())
+        frame_log.frame(scene_name());
+}
+
+void Game::switch_to_menu()
+{
+    if (!window || !gl_compositor::keeps_back_buffer()) {
+        start_menu();
+        return;
+    }
+    if (rcp) {
+        rcp->details.set("In menu");
+        rcp->time.set(0.0);
+    }
+    release_menus();
+    menu_asked_ = true;
+}
+
+void Game::build_menu_beside()
+{
+    menu_asked_ = false;
+    // Building the tree takes a hundred milliseconds and more, most of it in fresh pages for its
+    // pictures; on its own thread it costs no frame. It draws into a screen of its own until it
+    // takes over.
+    built_screen_ = std::make_unique<plat::Surface>(1920, 1080, true);
+    building_ = std::make_unique<BuildBeside>([this, screen = built_screen_.get()] {
+        built_menu_ = menu_main::build_tree(*screen);
+    });
+}
+
+void Game::take_built_menu()
+{
+    const std::unique_ptr<BuildBeside> build = std::move(building_);
+    build->wait(); // a failure of the build (a missing picture) is raised here
+    Camera::_off_screen = std::move(*built_screen_);
+    built_menu_->draw_into(Camera::_off_screen);
+    built_screen_.reset();
+    menu_main::game = std::move(built_menu_);
+    menu_main::show_tree();
+    menu = menu_main::game;
 }
 
 std::string Game::scene_name() const
@@ -329,7 +402,7 @@ void Game::end_partie(const std::optional<std::pair<std::string, std::string>>& 
     if (result)
         start_end(result->first, result->second);
     else
-        start_menu();
+        switch_to_menu();
     partie.reset();
     // The match's pictures and bodies are gone: the free pages they leave inside the heap go back
     // to the system, so memory does not creep up from one match to the next.
@@ -349,7 +422,7 @@ void Game::stop_playback(const std::string& fault)
     if (!watched.winner.empty())
         start_end(watched.winner, watched.loser, message);
     else
-        start_menu();
+        switch_to_menu();
     partie.reset();
     malloc_trim(0);
 }

@@ -19,6 +19,10 @@ class Map;
 class Partie;
 class Presence;
 struct Replay;
+class BuildBeside;
+namespace plat {
+class Surface;
+}
 namespace vellum {
 class Menu_Manager;
 }
@@ -61,6 +65,12 @@ public:
     void start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed = std::nullopt,
                       std::array<Side, 2> sides = {Side::player, Side::player});
     void start_menu();
+    // The same from a running scene (a match or the end screen) of the real window: where the back
+    // buffer keeps its pixels, the tree is built on a thread while the frames show the last picture,
+    // and it takes over at the first frame after it is ready. Elsewhere, start_menu.
+    void switch_to_menu();
+    // True while a menu tree is being built beside the loop.
+    bool menu_pending() const { return menu_asked_ || building_ != nullptr; }
     // `message`, when given, is shown on the end screen (a replay that could not be played).
     void start_end(const std::string& winner, const std::string& loser, const std::string& message = "");
     // Plays the replay at `path` back as a match. A file that cannot be played leaves the current
@@ -81,6 +91,11 @@ public:
 
 private:
     void release_menus();
+    // A frame that shows the last picture again, and no step: the scene to step is being built.
+    void hold_frame();
+    // Starts the build switch_to_menu asked for; then, once it is ready, puts its tree in place.
+    void build_menu_beside();
+    void take_built_menu();
     // The map prepare_partie built, waiting for it if need be; a failure there is raised by
     // start_partie, as if the map were built then.
     std::unique_ptr<Map> take_prepared_map();
@@ -97,6 +112,10 @@ private:
     void stop_playback(const std::string& fault);
 
     std::future<std::unique_ptr<Map>> prepared_map_;
+    bool menu_asked_ = false;
+    std::shared_ptr<vellum::Menu_Manager> built_menu_;
+    std::unique_ptr<plat::Surface> built_screen_;
+    std::unique_ptr<BuildBeside> building_; // after what it writes, so it is joined first
     std::optional<std::filesystem::path> last_replay_;
     std::optional<std::filesystem::path> watching_;
     bool exit_on_replay_fault_ = false;

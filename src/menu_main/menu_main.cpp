@@ -310,17 +310,26 @@ void build_play(Menu& menu)
 void setup_manager()
 {
     Camera::_off_screen = plat::Surface(1920, 1080, true);
+    show_tree();
+    game = build_tree(Camera::_off_screen);
+}
+
+void show_tree()
+{
     Camera::HUD = false;
     Camera::zoom = 1;
     Camera::maximise = false;
     MixeurAudio::set_musique(PATH / "assets/music/main-loop.wav");
     SDL_ShowCursor(SDL_ENABLE);
+}
 
+std::shared_ptr<vellum::Menu_Manager> build_tree(plat::Surface& screen)
+{
     vellum::ManagerOptions options =
-        vellum::ManagerOptions::drawing_into(Camera::_off_screen, PATH / "assets/menu/background_sheet.png");
+        vellum::ManagerOptions::drawing_into(screen, PATH / "assets/menu/background_sheet.png");
     options.name = "Gullstrike";
-    game = std::make_shared<Menu_Manager>(options);
-    Menu_Manager& m = *game;
+    auto tree = std::make_shared<Menu_Manager>(options);
+    Menu_Manager& m = *tree;
     m.play_effect = [](const std::string& sound) { MixeurAudio::play_effect(sound); };
     m.running = true;
     m.set_font(PATH / "assets/menu/rules/font.ttf");
@@ -345,6 +354,7 @@ void setup_manager()
     build_keybinds(keybinds);
     build_play(play);
     build_rules(rules);
+    return tree;
 }
 
 } // namespace menu_main

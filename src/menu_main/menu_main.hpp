@@ -20,6 +20,11 @@ inline std::shared_ptr<vellum::Menu_Manager> game;
 
 // Builds the whole tree into `game` and makes "Principal" current.
 void setup_manager();
+// The same tree drawing into `screen` (1920 x 1080), returned rather than kept. It touches neither
+// the camera, the menu music nor the pointer, so it may be built on a thread of its own.
+std::shared_ptr<vellum::Menu_Manager> build_tree(plat::Surface& screen);
+// Shows a built tree: the camera's menu view, the menu music and the pointer.
+void show_tree();
 
 // Every click sound of the menus but the start button's.
 std::filesystem::path button_sound();

@@ -45,6 +45,23 @@ TEST_F(MenuTest, MissingBackgroundsAreLoggedThenRaised)
                            }));
 }
 
+// A tree laid out on a screen of its own draws, once moved, into the screen it moved to; a screen of
+// another size is refused.
+TEST_F(MenuTest, ATreeMovedToAnotherScreenDrawsThere)
+{
+    plat::Surface own(1920, 1080, true);
+    Menu_Manager m(vellum::ManagerOptions::drawing_into(own, picture(4, 3, {10, 20, 30, 255})));
+    m.running = true;
+    m.set_actual_menu(Menu::create("Plain", m));
+    plat::Surface small(640, 360, true);
+    EXPECT_THROW(m.draw_into(small), std::invalid_argument);
+    screen.fill({0, 0, 0, 0});
+    m.draw_into(screen);
+    m.Update();
+    EXPECT_EQ(screen.get_at(1919, 1079), (plat::Color{10, 20, 30, 255}));
+    EXPECT_EQ(own.get_at(1919, 1079), (plat::Color{0, 0, 0, 0})) << "the tree still draws into its first screen";
+}
+
 TEST_F(MenuTest, BackgroundsAreStretchedAndAMenuOwnOverridesTheManagers)
 {
     Menu_Manager m(vellum::ManagerOptions::drawing_into(screen, picture(4, 3, {10, 20, 30, 255})));
