@@ -152,7 +152,14 @@ void Game::frame()
     }
     if (building_)
         take_built_menu();
+    const bool match_before = partie != nullptr;
     step();
+    if (!match_before && partie && window && gl_compositor::keeps_back_buffer()) {
+        // The match began inside the menu's step: the back buffer's last menu picture is shown
+        // again, and the match's own first picture waits for its first step.
+        hold_frame();
+        return;
+    }
     if (menu_asked_) {
         // The step left its scene for a menu tree built beside the loop: from the end of this step,
         // so nothing the step does runs beside the build.
@@ -267,19 +274,36 @@ void Game::step()
 
 void Game::prepare_partie()
 {
-    if (prepared_map_.valid())
+    if (preparing_)
         return;
     // Loading the terrain and cutting the sea takes several frames' worth of work, and fresh pages
     // for every picture: built beside the loop, it costs no frame. A failure waits for the match's
     // start, as before. The root is read now, on this thread.
-    prepared_map_ = std::async(std::launch::async, [root = PATH] { return std::make_unique<Map>(root); });
+    preparing_ = std::make_unique<BuildBeside>([this, root = PATH] {
+        PreparedMatch& prepared = prepared_;
+        prepared.map = std::make_unique<Map>(root);
+        prepared.map->prepare_pictures();
+        // Written once, so their pages are in place before the match's first frames draw into them.
+        const auto [w, h] = prepared.map->rect.size();
+        for (plat::Surface* frame : {&prepared.scene, &prepared.shown}) {
+            *frame = plat::Surface(w, h, true);
+            frame->fill({0, 0, 0, 0});
+        }
+    });
 }
 
-std::unique_ptr<Map> Game::take_prepared_map()
+PreparedMatch Game::take_prepared_match()
 {
-    if (!prepared_map_.valid())
-        return nullptr;
-    return std::exchange(prepared_map_, {}).get();
+    if (!preparing_)
+        return {};
+    const std::unique_ptr<BuildBeside> build = std::move(preparing_);
+    try {
+        build->wait(); // a failure there is the match's
+    } catch (...) {
+        prepared_ = {};
+        throw;
+    }
+    return std::exchange(prepared_, {});
 }
 
 std::filesystem::path Game::replay_dir() { return PATH / "data" / "replays"; }
@@ -291,15 +315,17 @@ void Game::start_partie(const std::string& j1, const std::string& j2, std::optio
         std::random_device device;
         seed = (std::uint64_t{device()} << 32) | device();
     }
-    begin_partie(j1, j2, *seed, take_prepared_map(), sides, true);
+    begin_partie(j1, j2, *seed, take_prepared_match(), sides, true);
 }
 
-void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map,
+void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, PreparedMatch prepared,
                         std::array<Side, 2> sides, bool with_crews)
 {
     // Every draw of the match comes from this seed, which the replay keeps.
     plat::rng().seed(seed);
-    partie = std::make_unique<Partie>(rcp, std::move(map));
+    partie = std::make_unique<Partie>(rcp, std::move(prepared.map), std::move(prepared.scene));
+    if (prepared.shown.valid())
+        Camera::_off_screen = std::move(prepared.shown);
     partie->record.team1 = j1;
     partie->record.team2 = j2;
     partie->record.seed = seed;
@@ -448,7 +474,7 @@ std::optional<std::string> Game::start_replay(const std::filesystem::path& path,
     }
     release_menus();
     MixeurAudio::stop("all");
-    begin_partie(replay->team1, replay->team2, replay->seed, nullptr, {replay->side1, replay->side2}, false);
+    begin_partie(replay->team1, replay->team2, replay->seed, {}, {replay->side1, replay->side2}, false);
     // The playback's record keeps the recording's result, for a playback stopped on a fault.
     partie->record.winner = replay->winner;
     partie->record.loser = replay->loser;

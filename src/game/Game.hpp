@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "game/FrameLog.hpp"
 #include "game_manager/Side.hpp"
 #include "platform/FrameClock.hpp"
+#include "platform/Surface.hpp"
 
 struct SDL_Window;
 class Map;
@@ -20,9 +20,13 @@ class Partie;
 class Presence;
 struct Replay;
 class BuildBeside;
-namespace plat {
-class Surface;
-}
+
+// A match's map and the two surfaces its frames alternate between, made ahead of its start.
+struct PreparedMatch {
+    std::unique_ptr<Map> map;
+    plat::Surface scene;
+    plat::Surface shown;
+};
 namespace vellum {
 class Menu_Manager;
 }
@@ -58,7 +62,7 @@ public:
     // as it opens, while nothing else is drawn. Once is enough.
     void prepare_partie();
     // True while a map built by prepare_partie (or its failure) waits for the match.
-    bool partie_prepared() const { return prepared_map_.valid(); }
+    bool partie_prepared() const { return preparing_ != nullptr; }
     // j1 plays side 1, j2 side 2; both are team keys and differ. The match's random source starts
     // from `seed`, a fresh one when none is given; the match records its inputs for its replay. A
     // side the computer plays gets a computer crew.
@@ -98,10 +102,10 @@ private:
     void take_built_menu();
     // The map prepare_partie built, waiting for it if need be; a failure there is raised by
     // start_partie, as if the map were built then.
-    std::unique_ptr<Map> take_prepared_map();
+    PreparedMatch take_prepared_match();
 
     // The match's side keys, its seed and presence, shared by a new match and a playback.
-    void begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, std::unique_ptr<Map> map,
+    void begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, PreparedMatch prepared,
                       std::array<Side, 2> sides, bool with_crews);
     // Called with the match that just ended: its replay is written (a played match) and the next
     // scene chosen.
@@ -111,11 +115,12 @@ private:
     // A playback that stopped on a fault.
     void stop_playback(const std::string& fault);
 
-    std::future<std::unique_ptr<Map>> prepared_map_;
+    PreparedMatch prepared_;
     bool menu_asked_ = false;
     std::shared_ptr<vellum::Menu_Manager> built_menu_;
     std::unique_ptr<plat::Surface> built_screen_;
     std::unique_ptr<BuildBeside> building_; // after what it writes, so it is joined first
+    std::unique_ptr<BuildBeside> preparing_; // likewise, for prepared_
     std::optional<std::filesystem::path> last_replay_;
     std::optional<std::filesystem::path> watching_;
     bool exit_on_replay_fault_ = false;

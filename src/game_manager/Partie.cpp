@@ -26,8 +26,8 @@
 
 Partie::Partie(Presence* rcp) : Partie(rcp, nullptr) {}
 
-Partie::Partie(Presence* rcp, std::unique_ptr<Map> prepared)
-    : map(prepared ? std::move(prepared) : std::make_unique<Map>()), rcp_(rcp)
+Partie::Partie(Presence* rcp, std::unique_ptr<Map> prepared, plat::Surface first_frame)
+    : map(prepared ? std::move(prepared) : std::make_unique<Map>()), rcp_(rcp), scene_(std::move(first_frame))
 {
     SDL_ShowCursor(SDL_DISABLE);
     timeline.add_link<Turn, TurnTransition>();
@@ -380,18 +380,9 @@ void Partie::Update(Game& game)
 
 void Partie::Draw()
 {
-    if (static_revision_ != map->revision) {
-        // Redrawn in its own memory: a fresh whole-map picture at every impact costs its pages again.
-        if (static_layers_.width() != map->rect.w || static_layers_.height() != map->rect.h)
-            static_layers_ = plat::Surface(map->rect.w, map->rect.h, true);
-        static_layers_.fill({0, 0, 0, 0});
-        static_layers_.blit(map->cave_bg.image(), map->cave_bg.rect.x, map->cave_bg.rect.y);
-        static_layers_.blit(map->image(), 0, 0);
-        static_revision_ = map->revision;
-    }
     if (scene_.width() != map->rect.w || scene_.height() != map->rect.h)
         scene_ = plat::Surface(map->rect.w, map->rect.h, true);
-    scene_.assign_pixels(static_layers_);
+    scene_.assign_pixels(map->static_layers());
     mobs.draw(scene_);
     for (const auto& p : players()) {
         const auto& weapon = p->weapon_manager->current_weapon;

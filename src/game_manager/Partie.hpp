@@ -30,8 +30,9 @@ class Partie {
 public:
     // The map, the groups and the timeline; the presence, when given, shows the match's score.
     explicit Partie(Presence* rcp = nullptr);
-    // The same on a map built ahead of time (a new one when it is null).
-    Partie(Presence* rcp, std::unique_ptr<Map> prepared);
+    // The same on a map built ahead of time (a new one when it is null), and the surface its first
+    // frame draws into when one was made ahead too.
+    Partie(Presence* rcp, std::unique_ptr<Map> prepared, plat::Surface first_frame = {});
     ~Partie();
     Partie(const Partie&) = delete;
     Partie& operator=(const Partie&) = delete;
@@ -108,7 +109,4 @@ private:
     std::shared_ptr<const Replay> playback_;
     std::size_t played_ = 0;
     plat::Surface scene_;
-    // The cave wall and the terrain composed once, again after every crater.
-    plat::Surface static_layers_;
-    std::uint64_t static_revision_ = ~std::uint64_t{0};
 };

@@ -49,6 +49,29 @@ Map::Map(const std::filesystem::path& root)
     cave_bg.rect.set_topleft(927, 221);
 }
 
+const plat::Surface& Map::static_layers()
+{
+    if (static_revision_ != revision) {
+        // Redrawn in its own memory: a fresh whole-map picture at every impact costs its pages again.
+        if (static_layers_.width() != rect.w || static_layers_.height() != rect.h)
+            static_layers_ = plat::Surface(rect.w, rect.h, true);
+        static_layers_.fill({0, 0, 0, 0});
+        static_layers_.blit(cave_bg.image(), cave_bg.rect.x, cave_bg.rect.y);
+        static_layers_.blit(image(), 0, 0);
+        static_revision_ = revision;
+    }
+    return static_layers_;
+}
+
+void Map::prepare_pictures()
+{
+    (void)static_layers();
+    // A sheet keeps one frame and scales each next one into its memory: the first frame made now
+    // leaves the match only frames to redraw, no pages to fault in.
+    for (auto& [name, entry] : water_manager.spritesheets)
+        (void)entry.sheet->frame(0);
+}
+
 void Map::add_damage(double x, double y, double radius)
 {
     ++revision;

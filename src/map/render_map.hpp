@@ -44,6 +44,15 @@ public:
     // Counts the craters, so a drawing that keeps the terrain composed knows when to redo it.
     std::uint64_t revision = 0;
 
+    // The cave wall with the terrain over it, composed again only after a crater.
+    const plat::Surface& static_layers();
+    // Makes, ahead of the match, what its first frames would make: the composed layers and the
+    // memory of each sea sheet's frame. No animation advances.
+    void prepare_pictures();
+
 private:
     void spawn_heal(Game& game);
+
+    plat::Surface static_layers_;
+    std::uint64_t static_revision_ = ~std::uint64_t{0};
 };

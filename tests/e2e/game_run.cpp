@@ -93,9 +93,11 @@ std::size_t GameRun::frames_of(const std::string& scene) const
 {
     std::istringstream lines(read_all(root_ / "frames.log"));
     std::size_t n = 0;
+    // Each line: swap time, CPU time, scene, then the frame's own timings.
     for (std::string line; std::getline(lines, line);) {
-        const auto space = line.rfind(' ');
-        n += space != std::string::npos && line.substr(space + 1) == scene;
+        std::istringstream fields(line);
+        std::string at, cpu, shown;
+        n += (fields >> at >> cpu >> shown) && shown == scene;
     }
     return n;
 }

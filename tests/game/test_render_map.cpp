@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -151,6 +152,24 @@ TEST_F(MapTest, RebuildingOnlyTheCratersRowsGivesTheSameMaskAsAFullRebuild)
     for (const auto& c : craters) {
         map.add_damage(c.x, c.y, c.radius);
         ASSERT_EQ(map.mask, plat::Mask::from_surface(map.image())) << c.x << "," << c.y << " r " << c.radius;
+    }
+}
+
+// The layers a match frame starts from are the cave wall under the terrain, composed again after
+// each crater: made ahead of the match or not, they are what a plain composition gives.
+TEST_F(MapTest, TheComposedLayersAreTheTerrainOverTheWallAfterEveryCrater)
+{
+    const auto plain = [this] {
+        plat::Surface s(map.rect.w, map.rect.h, true);
+        s.blit(map.cave_bg.image(), map.cave_bg.rect.x, map.cave_bg.rect.y);
+        s.blit(map.image(), 0, 0);
+        return pixels(s);
+    };
+    map.prepare_pictures();
+    EXPECT_EQ(pixels(map.static_layers()), plain());
+    for (const auto& [x, y, radius] : {std::tuple{1000.0, 280.0, 40.0}, std::tuple{300.0, 300.0, 60.0}}) {
+        map.add_damage(x, y, radius);
+        ASSERT_EQ(pixels(map.static_layers()), plain()) << x << "," << y;
     }
 }
 
