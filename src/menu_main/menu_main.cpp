@@ -354,6 +354,12 @@ std::shared_ptr<vellum::Menu_Manager> build_tree(plat::Surface& screen)
     build_keybinds(keybinds);
     build_play(play);
     build_rules(rules);
+    // A menu's first picture renders its texts and composes its scroll box; drawn once here, where
+    // the tree is built (beside the loop), they cost nothing in the frame that opens the menu. The
+    // team choice is left out: drawing it would move its previews' animations on.
+    plat::Surface scratch(screen.width(), screen.height(), true);
+    for (Menu* menu : {&settings, &credits, &keybinds, &rules})
+        menu->draw(scratch);
     return tree;
 }
 
