@@ -24,10 +24,10 @@
 #include <SDL2/SDL_video.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <random>
