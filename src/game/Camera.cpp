@@ -42,38 +42,22 @@ void Camera::render(bool changes_only)
     }
 }
 
-void Camera::render_bg()
+void Camera::render_match(bool changes_only)
 {
     zoom = std::max(1.0, zoom);
-    const auto layers = _bg->next();
-    const auto [bw, bh] = layers.background_size;
-    const auto r = gl_compositor::fit(x, y, bw, bh, zoom, maximise);
+    gl_compositor::MatchFrame frame;
+    frame.background = _bg->next();
+    frame.scene = &_off_screen;
+    frame.hud = HUD ? &_screen_UI : nullptr;
+    frame.x = x;
+    frame.y = y;
+    frame.zoom = zoom;
+    frame.maximize = maximise;
+    const auto r = gl_compositor::matchToScreen(frame, plan, changes_only);
     x = r.x;
     y = r.y;
     zoom_offset = r.stretch;
-    // The sky and the clouds show only where the scene drawn over them is not opaque.
-    plan = gl_compositor::plan_scene(_off_screen, x, y, zoom, maximise);
-    const auto& grid = plan.grid;
-    const auto scene_at = [&](int c, int row) { return plan.covers[static_cast<std::size_t>(row) * grid.columns() + c]; };
-    gl_compositor::simpleRender(layers.background, x, y, bw, bh, zoom, maximise, 0, 0, plan.uncovered(), true);
-    const auto cloud = [&](unsigned int texture, double pan, std::pair<double, double> size,
-                           const gl_compositor::AlphaSummary* alpha) {
-        const double ox = -x * zoom * 2;
-        std::vector<plat::Rect> where;
-        if (alpha) {
-            const auto covers = gl_compositor::layer_covers(
-                *alpha, gl_compositor::fit(pan, y, size.first, size.second, zoom, maximise), zoom, ox, 0, grid);
-            where = grid.regions([&](int c, int row) {
-                return scene_at(c, row) != gl_compositor::Cover::Opaque &&
-                       covers[static_cast<std::size_t>(row) * grid.columns() + c] != gl_compositor::Cover::Empty;
-            });
-        } else {
-            where = plan.uncovered();
-        }
-        gl_compositor::simpleRender(texture, pan, y, size.first, size.second, zoom, maximise, ox, 0, where, false);
-    };
-    cloud(layers.cloud_back, layers.cloud_back_pan, layers.cloud_back_size, layers.cloud_back_alpha);
-    cloud(layers.cloud_front, layers.cloud_front_pan, layers.cloud_front_size, layers.cloud_front_alpha);
+    cache = HUD;
 }
 
 plat::Point Camera::to_virtual(double sx, double sy)

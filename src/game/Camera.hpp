@@ -21,7 +21,9 @@ public:
     // The scene, then the HUD when it is on. `changes_only`: a frame that draws nothing but the scene
     // over the back buffer the last such frame left (HUD off); only what changed is drawn again.
     static void render(bool changes_only = false);
-    static void render_bg();
+    // A match frame: the sky and the clouds, the scene, the HUD when it is on. `changes_only`: over the
+    // back buffer the last match frame left, only what changed is drawn again.
+    static void render_match(bool changes_only = false);
 
     // The scene pixel shown at a screen pixel, and back; both truncate toward zero.
     static plat::Point to_virtual(double sx, double sy);
@@ -46,7 +48,7 @@ public:
     static inline plat::Surface _screen_UI;
     static inline bool cache = false;
     static inline std::unique_ptr<gl_compositor::background> _bg;
-    // The scene's plan made by render_bg for the frame's render, so the scene is read once a frame.
+    // The scene's plan for the frame being drawn.
     static inline gl_compositor::ScenePlan plan;
 };
 

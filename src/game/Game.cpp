@@ -168,13 +168,15 @@ void Game::frame()
         return;
     }
     frame_log.step_done();
-    // Menus and the end screen show the scene alone: where the back buffer keeps its pixels, only
-    // what changed since the last frame is drawn.
-    const bool changes_only = window && !partie && !Camera::HUD && gl_compositor::keeps_back_buffer();
-    gl_compositor::cleangl(!changes_only);
+    // Where the back buffer keeps its pixels, only what changed since the last frame is drawn: in a
+    // match, and in menus and the end screen, which show the scene alone.
+    const bool kept = window && gl_compositor::keeps_back_buffer();
+    const bool changes_only = kept && (partie || !Camera::HUD);
+    gl_compositor::cleangl(!changes_only && !partie); // a match frame covers every pixel opaquely
     if (partie)
-        Camera::render_bg();
-    Camera::render(changes_only);
+        Camera::render_match(changes_only);
+    else
+        Camera::render(changes_only);
     // The renderer's threads rasterise the frame while the loop waits for the frame's time, and the
     // frame is shown after that wait: at the same point of every frame, not whenever its
     // rasterisation happens to end, which the renderer's threads make vary by several milliseconds.

@@ -47,6 +47,7 @@ std::map<unsigned int, Storage>& storages()
 // The HUD's alpha and the tiles it shows on, kept with the HUD texture.
 struct HudCover {
     AlphaSummary alpha;
+    std::vector<Cover> covers; // per tile of a screen_w x screen_h grid
     std::vector<plat::Rect> regions;
     int screen_w = 0;
     int screen_h = 0;
@@ -82,6 +83,39 @@ KeptScene& kept_scene()
     return kept;
 }
 
+// The match frame as the back buffer holds it, for a match frame that redraws only what changed.
+struct KeptMatch {
+    bool textures = false; // texID and texUI hold `scene` and `hud`
+    bool valid = false;    // the back buffer holds the last match frame drawn
+    int screen_w = 0;
+    int screen_h = 0;
+    double zoom = 1;
+    PanResult sky_pan;
+    PanResult scene_pan;
+    TexelDamage scene;        // the scene's pixels as last uploaded
+    unsigned int sky = 0;     // the sky frame drawn
+    TexelDamage sky_texels{8}; // its pixels: the frames differ in a few stars, birds and glints
+    PanResult back_pan;
+    PanResult front_pan;
+    double cloud_ox = 0;
+    std::vector<Cover> back; // where each cloud showed, tile by tile
+    std::vector<Cover> front;
+    bool hud_shown = false;
+    TexelDamage hud; // the HUD's pixels as last uploaded
+};
+KeptMatch& kept_match()
+{
+    static KeptMatch kept;
+    return kept;
+}
+
+// Something else was drawn into the back buffer, or it was swapped: neither kept frame is there.
+void forget_kept_frames()
+{
+    kept_scene().valid = false;
+    kept_match().valid = false;
+}
+
 // Shows frames by copying the back buffer to the window, when the window system can.
 struct Presenter {
     PFNGLXCOPYSUBBUFFERMESAPROC copy = nullptr;
@@ -98,6 +132,8 @@ void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint
 {
     if (texture == texID)
         kept_scene().valid = false;
+    if (texture == texID || texture == texUI)
+        kept_match().textures = kept_match().valid = false;
     const GLenum format = rgba ? GL_RGBA : GL_RGB;
     const std::uint8_t* pixels = nullptr;
     GLint row_length = 0;
@@ -183,6 +219,52 @@ QuadPlacement placement(const PanResult& pan, double zoom, double ox, double oy,
     return q;
 }
 
+
+// The HUD's tiles on the screen as it is now. The HUD quad spans the screen exactly: texture (0, 0) at
+// the top-left corner, (1, 1) at the bottom-right, which is a quad at pan (0, 0), zoom 1, stretch (1, 1).
+void hud_tiles(HudCover& hud)
+{
+    const TileGrid grid(screen_w(), screen_h());
+    hud.covers =
+        tile_covers(hud.alpha, placement(PanResult{}, 1, 0, 0, hud.alpha.width(), hud.alpha.height()), grid, true);
+    hud.regions = grid.regions([&](int c, int r) {
+        return hud.covers[static_cast<std::size_t>(r) * grid.columns() + c] != Cover::Empty;
+    });
+    hud.screen_w = screen_w();
+    hud.screen_h = screen_h();
+}
+
+// Refills the blocks of an RGBA texture that `damage` holds as changed, from the surface it compared.
+void upload_changed(unsigned int texture, const plat::Surface& surface, const TexelDamage& damage)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface.sdl()->pitch / 4);
+    for (const plat::Rect& r : damage.rects())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, surface.row(r.y) + r.x * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void draw_hud_quad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    glVertex2d(-1, 1);
+    glTexCoord2d(0, 1);
+    glVertex2d(-1, -1);
+    glTexCoord2d(1, 1);
+    glVertex2d(1, -1);
+    glTexCoord2d(1, 0);
+    glVertex2d(1, 1);
+    glEnd();
+}
+
+bool same_pan(const PanResult& a, const PanResult& b)
+{
+    return a.x == b.x && a.y == b.y && a.stretch == b.stretch;
+}
+
 } // namespace
 
 void init()
@@ -235,7 +317,7 @@ void cleangl(bool clear)
 {
     if (clear) {
         glClear(GL_COLOR_BUFFER_BIT);
-        kept_scene().valid = false;
+        forget_kept_frames();
     }
     glLoadIdentity();
     glDisable(GL_LIGHTING);
@@ -317,6 +399,7 @@ ScenePlan plan_scene(const plat::Surface& surface, double x, double y, double zo
 
 PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
 {
+    kept_match().valid = false;
     surfaceToTexture(surface, texID, true);
     glBindTexture(GL_TEXTURE_2D, texID);
     const auto& p = plan.pan;
@@ -335,6 +418,7 @@ PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
 PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize,
                                ScenePlan& plan)
 {
+    kept_match().valid = false;
     KeptScene& kept = kept_scene();
     const PanResult pan = fit(x, y, surface.width(), surface.height(), zoom, maximize);
     const Storage& storage = storages()[texID];
@@ -371,13 +455,8 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
     }
     plan = plan_scene(surface, x, y, zoom, maximize); // the covers follow the new pixels
 
-    // Only the changed blocks are refilled.
+    upload_changed(texID, surface, kept.texels); // only the changed blocks are refilled
     glBindTexture(GL_TEXTURE_2D, texID);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface.sdl()->pitch / 4);
-    for (const plat::Rect& r : kept.texels.rects())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, surface.row(r.y) + r.x * 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 
     const auto changed = damaged_tiles(kept.texels, placement(plan.pan, zoom, 0, 0, surface.width(), surface.height()),
                                        plan.grid);
@@ -401,6 +480,144 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
     draw_in(where([](Cover c) { return c == Cover::Mixed; }), true, draw);
     glBindTexture(GL_TEXTURE_2D, 0);
     return p;
+}
+
+PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_only)
+{
+    const BackgroundLayers& layers = frame.background;
+    const plat::Surface& scene = *frame.scene;
+    const double zoom = std::max(1.0, frame.zoom);
+    const auto [bw, bh] = layers.background_size;
+    const PanResult sky = fit(frame.x, frame.y, bw, bh, zoom, frame.maximize);
+    // The sky and the clouds show only where the scene drawn over them is not opaque.
+    plan = plan_scene(scene, sky.x, sky.y, zoom, frame.maximize);
+    const TileGrid& grid = plan.grid;
+    const std::size_t tiles = plan.covers.size();
+    const double ox = -sky.x * zoom * 2;
+    struct Cloud {
+        unsigned int texture;
+        PanResult pan;
+        std::vector<Cover> covers;
+    };
+    const auto cloud = [&](unsigned int texture, double pan, std::pair<double, double> size, const AlphaSummary* alpha) {
+        Cloud c{texture, fit(pan, sky.y, size.first, size.second, zoom, frame.maximize), {}};
+        c.covers = alpha ? layer_covers(*alpha, c.pan, zoom, ox, 0, grid) : std::vector<Cover>(tiles, Cover::Mixed);
+        return c;
+    };
+    const Cloud back = cloud(layers.cloud_back, layers.cloud_back_pan, layers.cloud_back_size, layers.cloud_back_alpha);
+    const Cloud front =
+        cloud(layers.cloud_front, layers.cloud_front_pan, layers.cloud_front_size, layers.cloud_front_alpha);
+
+    KeptMatch& kept = kept_match();
+    const Storage& scene_storage = storages()[texID];
+    const Storage& hud_storage = storages()[texUI];
+    const bool textures_kept = kept.textures && scene_storage.w == scene.width() &&
+                               scene_storage.h == scene.height() && scene_storage.format == GL_RGBA &&
+                               scene.has_alpha() &&
+                               (!frame.hud || (hud_storage.w == frame.hud->width() &&
+                                               hud_storage.h == frame.hud->height() &&
+                                               hud_storage.format == GL_RGBA && frame.hud->has_alpha()));
+    const bool over_last = changes_only && kept.valid && textures_kept && kept.screen_w == screen_w() &&
+                           kept.screen_h == screen_h() && kept.zoom == zoom && same_pan(kept.sky_pan, sky) &&
+                           same_pan(kept.scene_pan, plan.pan) && kept.hud_shown == (frame.hud != nullptr) &&
+                           kept.back.size() == tiles && layers.background_pixels;
+    kept_scene().valid = false; // texID and the back buffer now hold a match frame
+    HudCover& hud = hud_cover();
+
+    // The textures are refilled where their pixels changed, even when the whole frame is drawn.
+    std::vector<bool> scene_changed(tiles, false);
+    std::vector<bool> hud_changed(tiles, false);
+    if (textures_kept) {
+        if (kept.scene.compare(scene)) {
+            upload_changed(texID, scene, kept.scene);
+            scene_changed = damaged_tiles(kept.scene, placement(plan.pan, zoom, 0, 0, scene.width(), scene.height()),
+                                          grid);
+        }
+        if (frame.hud && kept.hud.compare(*frame.hud)) {
+            upload_changed(texUI, *frame.hud, kept.hud);
+            hud_changed = damaged_tiles(kept.hud, placement(PanResult{}, 1, 0, 0, frame.hud->width(),
+                                                            frame.hud->height()), grid);
+            hud.alpha.build(*frame.hud);
+            hud_tiles(hud);
+        }
+    } else {
+        surfaceToTexture(scene, texID, true);
+        kept.scene.reset(scene);
+        if (frame.hud) {
+            surfaceToTexture(*frame.hud, texUI, true);
+            kept.hud.reset(*frame.hud);
+            hud.alpha.build(*frame.hud);
+            hud_tiles(hud);
+        }
+    }
+    if (frame.hud && (hud.screen_w != screen_w() || hud.screen_h != screen_h()))
+        hud_tiles(hud);
+
+    // Every pixel of a whole frame is drawn by an opaque layer first, the sky or the scene, so the
+    // back buffer needs no clearing.
+    std::vector<bool> redraw(tiles, true);
+    if (over_last) {
+        // What shows under a scene that is not opaque: the sky's changed texels, and every tile where
+        // a cloud that moved showed before or shows now.
+        std::vector<bool> under(tiles, false);
+        if (layers.background != kept.sky && kept.sky_texels.compare(*layers.background_pixels))
+            under = damaged_tiles(kept.sky_texels, placement(sky, zoom, 0, 0, static_cast<int>(bw), static_cast<int>(bh)),
+                                  grid, false);
+        const auto moved = [&](const Cloud& now, const PanResult& then_pan, const std::vector<Cover>& then) {
+            if (same_pan(now.pan, then_pan) && kept.cloud_ox == ox)
+                return;
+            for (std::size_t i = 0; i < tiles; ++i)
+                if (now.covers[i] != Cover::Empty || then[i] != Cover::Empty)
+                    under[i] = true;
+        };
+        moved(back, kept.back_pan, kept.back);
+        moved(front, kept.front_pan, kept.front);
+        for (std::size_t i = 0; i < tiles; ++i)
+            redraw[i] = scene_changed[i] || hud_changed[i] || (plan.covers[i] != Cover::Opaque && under[i]);
+    } else if (layers.background_pixels && layers.background != kept.sky) {
+        kept.sky_texels.reset(*layers.background_pixels);
+    }
+
+    const auto where = [&](auto wanted) {
+        return grid.regions([&](int c, int r) {
+            const auto i = static_cast<std::size_t>(r) * grid.columns() + c;
+            return redraw[i] && wanted(i);
+        });
+    };
+    const auto under_scene = [&](std::size_t i) { return plan.covers[i] != Cover::Opaque; };
+    glBindTexture(GL_TEXTURE_2D, layers.background);
+    draw_in(where(under_scene), false, [&] { draw_quad(sky.x, sky.y, zoom, sky.stretch, 0, 0); });
+    for (const Cloud* c : {&back, &front}) {
+        glBindTexture(GL_TEXTURE_2D, c->texture);
+        draw_in(where([&](std::size_t i) { return under_scene(i) && c->covers[i] != Cover::Empty; }), true,
+                [&] { draw_quad(c->pan.x, c->pan.y, zoom, c->pan.stretch, ox, 0); });
+    }
+    const PanResult& p = plan.pan;
+    const auto draw_scene = [&] { draw_quad(p.x, p.y, zoom, p.stretch, 0, 0); };
+    glBindTexture(GL_TEXTURE_2D, texID);
+    draw_in(where([&](std::size_t i) { return plan.covers[i] == Cover::Opaque; }), false, draw_scene);
+    draw_in(where([&](std::size_t i) { return plan.covers[i] == Cover::Mixed; }), true, draw_scene);
+    if (frame.hud) {
+        glBindTexture(GL_TEXTURE_2D, texUI);
+        draw_in(where([&](std::size_t i) { return hud.covers[i] != Cover::Empty; }), true, draw_hud_quad);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    kept.textures = true;
+    kept.valid = layers.background_pixels != nullptr;
+    kept.screen_w = screen_w();
+    kept.screen_h = screen_h();
+    kept.zoom = zoom;
+    kept.sky_pan = sky;
+    kept.scene_pan = plan.pan;
+    kept.sky = layers.background;
+    kept.back_pan = back.pan;
+    kept.front_pan = front.pan;
+    kept.cloud_ox = ox;
+    kept.back = back.covers;
+    kept.front = front.covers;
+    kept.hud_shown = frame.hud != nullptr;
+    return plan.pan;
 }
 
 void init_presenter(SDL_Window* window)
@@ -445,7 +662,7 @@ void present(SDL_Window* window)
         return;
     }
     SDL_GL_SwapWindow(window);
-    kept_scene().valid = false; // a swapped back buffer holds nothing known
+    forget_kept_frames(); // a swapped back buffer holds nothing known
 }
 
 PanResult surfaceToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize)
@@ -462,36 +679,17 @@ Coords checkCoord(double x, double y, double zoom, const plat::Surface& surface,
 
 void uiToScreen(const plat::Surface* surface)
 {
+    kept_match().valid = false;
     HudCover& hud = hud_cover();
     if (surface) {
         surfaceToTexture(*surface, texUI, true);
         hud.alpha.build(*surface);
         hud.screen_w = 0; // the tiles follow the new picture
     }
-    if (hud.screen_w != screen_w() || hud.screen_h != screen_h()) {
-        // The HUD quad spans the screen exactly: texture (0, 0) at the top-left corner, (1, 1) at the
-        // bottom-right, which is a quad at pan (0, 0), zoom 1, stretch (1, 1).
-        const TileGrid grid(screen_w(), screen_h());
-        const auto covers =
-            tile_covers(hud.alpha, placement(PanResult{}, 1, 0, 0, hud.alpha.width(), hud.alpha.height()), grid, true);
-        hud.regions = grid.regions(
-            [&](int c, int r) { return covers[static_cast<std::size_t>(r) * grid.columns() + c] != Cover::Empty; });
-        hud.screen_w = screen_w();
-        hud.screen_h = screen_h();
-    }
+    if (hud.screen_w != screen_w() || hud.screen_h != screen_h())
+        hud_tiles(hud);
     glBindTexture(GL_TEXTURE_2D, texUI);
-    draw_in(hud.regions, true, [] {
-        glBegin(GL_QUADS);
-        glTexCoord2d(0, 0);
-        glVertex2d(-1, 1);
-        glTexCoord2d(0, 1);
-        glVertex2d(-1, -1);
-        glTexCoord2d(1, 1);
-        glVertex2d(1, -1);
-        glTexCoord2d(1, 0);
-        glVertex2d(1, 1);
-        glEnd();
-    });
+    draw_in(hud.regions, true, draw_hud_quad);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -530,8 +728,10 @@ void background::upload()
 {
     const auto dir = root_ / "assets" / "environnement";
     sprite_sheet sky(dir / "background_sheet.png", 448, 252);
-    for (std::size_t k = 0; k < sky.count(); ++k)
+    for (std::size_t k = 0; k < sky.count(); ++k) {
         frames_.push_back(returnSurfaceToTexture(sky.frame(k), false));
+        frame_pixels_.push_back(sky.frame(k).copy());
+    }
     const plat::Surface back = plat::Surface::load(dir / "cloud_back_sheet.png");
     const plat::Surface front = plat::Surface::load(dir / "cloud_front_sheet.png");
     cloud_back_ = returnSurfaceToTexture(back, true);
@@ -544,6 +744,7 @@ void background::prepare()
 {
     if (frames_.empty())
         upload();
+    forget_kept_frames();
     // One pixel of each kind of layer, in a corner of the back buffer that the next frame clears.
     const std::vector<plat::Rect> corner{plat::Rect(0, 0, 1, 1)};
     const auto draw = [] { draw_quad(0, 0, 1, {1, 1}, 0, 0); };
@@ -564,7 +765,9 @@ BackgroundLayers background::next()
         upload();
     const std::uint32_t t = plat::ticks().now_ms();
     BackgroundLayers out;
-    out.background = frames_[(t / 150) % frames_.size()];
+    const std::size_t k = (t / 150) % frames_.size();
+    out.background = frames_[k];
+    out.background_pixels = &frame_pixels_[k];
     out.cloud_back = cloud_back_;
     out.cloud_back_pan = back_pan(t);
     out.cloud_front = cloud_front_;

@@ -130,7 +130,27 @@ struct BackgroundLayers {
     // Where each cloud picture has something to show.
     const AlphaSummary* cloud_back_alpha = nullptr;
     const AlphaSummary* cloud_front_alpha = nullptr;
+    // The sky frame's pixels, so a frame can tell where the next one differs; none: everywhere.
+    const plat::Surface* background_pixels = nullptr;
 };
+
+// What a match frame shows, bottom to top: the background layers, the scene at the camera, the HUD.
+struct MatchFrame {
+    BackgroundLayers background;
+    const plat::Surface* scene = nullptr;
+    const plat::Surface* hud = nullptr; // none: no HUD
+    double x = 0;
+    double y = 0;
+    double zoom = 1;
+    bool maximize = true;
+};
+// Draws a match frame and gives the scene's placement, its pan clamped as the sky's quad clamps it;
+// `plan` becomes the scene's plan for this frame. With `changes_only`, over a back buffer that still
+// holds the last match frame (nothing drawn, uploaded or swapped since, the same view and screen),
+// only the screen tiles where some layer shows other pixels are drawn again: where the scene's or the
+// HUD's texels changed, and, where the scene is not opaque, where the sky's frame changed or a cloud
+// moved. Only the changed texels are uploaded. The pixels are those of the whole frame.
+PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_only);
 
 // The endless source of background layers. Its first step cuts and uploads the sky frames and the two
 // cloud pictures (from root/assets/environnement); later steps only pick textures and pans by the clock.
@@ -152,6 +172,7 @@ private:
 
     std::filesystem::path root_;
     std::vector<unsigned int> frames_;
+    std::vector<plat::Surface> frame_pixels_;
     unsigned int cloud_back_ = 0;
     unsigned int cloud_front_ = 0;
     AlphaSummary cloud_back_alpha_;

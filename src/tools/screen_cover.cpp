@@ -207,8 +207,8 @@ void TexelDamage::reset(const plat::Surface& surface)
 {
     w_ = surface.width();
     h_ = surface.height();
-    bw_ = (w_ + block - 1) / block;
-    bh_ = (h_ + block - 1) / block;
+    bw_ = (w_ + block_ - 1) / block_;
+    bh_ = (h_ + block_ - 1) / block_;
     const auto row_bytes = static_cast<std::size_t>(w_) * 4;
     copy_.resize(row_bytes * static_cast<std::size_t>(h_));
     for (int y = 0; y < h_; ++y)
@@ -231,10 +231,10 @@ bool TexelDamage::compare(const plat::Surface& surface)
         std::uint8_t* kept = copy_.data() + row_bytes * static_cast<std::size_t>(y);
         if (std::memcmp(now, kept, row_bytes) == 0)
             continue;
-        std::uint8_t* flags = changed_.data() + static_cast<std::size_t>(y / block) * static_cast<std::size_t>(bw_);
+        std::uint8_t* flags = changed_.data() + static_cast<std::size_t>(y / block_) * static_cast<std::size_t>(bw_);
         for (int b = 0; b < bw_; ++b) {
-            const auto from = static_cast<std::size_t>(b) * block * 4;
-            const auto bytes = static_cast<std::size_t>(std::min(block, w_ - b * block)) * 4;
+            const auto from = static_cast<std::size_t>(b) * block_ * 4;
+            const auto bytes = static_cast<std::size_t>(std::min(block_, w_ - b * block_)) * 4;
             if (std::memcmp(now + from, kept + from, bytes) != 0) {
                 std::memcpy(kept + from, now + from, bytes);
                 flags[b] = 1;
@@ -258,28 +258,70 @@ std::vector<plat::Rect> TexelDamage::rects() const
             const int first = b;
             while (b < bw_ && flags[b])
                 ++b;
-            const int x = first * block;
-            const int y = by * block;
-            out.push_back({x, y, std::min(b * block, w_) - x, std::min(block, h_ - y)});
+            const int x = first * block_;
+            const int y = by * block_;
+            out.push_back({x, y, std::min(b * block_, w_) - x, std::min(block_, h_ - y)});
         }
     }
     return out;
 }
 
-bool TexelDamage::touches(TexelSpan xs, TexelSpan ys) const
+namespace {
+
+// The texels inside a picture of `size` that a span samples: one or two runs (a repeating texture
+// wraps a span across its edge), each as first..last.
+struct SpanParts {
+    int count = 0;
+    long first[2] = {0, 0};
+    long last[2] = {0, 0};
+};
+
+SpanParts parts_inside(TexelSpan s, int size, bool repeat)
+{
+    SpanParts out;
+    if (!repeat) {
+        out.count = 1;
+        out.first[0] = std::clamp<long>(s.first, 0, size - 1);
+        out.last[0] = std::clamp<long>(s.last, 0, size - 1);
+        return out;
+    }
+    if (s.last - s.first + 1 >= size) {
+        out.count = 1;
+        out.last[0] = size - 1;
+        return out;
+    }
+    const long first = ((s.first % size) + size) % size;
+    const long last = first + (s.last - s.first);
+    out.first[0] = first;
+    out.last[0] = std::min<long>(last, size - 1);
+    out.count = 1;
+    if (last >= size) {
+        out.first[1] = 0;
+        out.last[1] = last - size;
+        out.count = 2;
+    }
+    return out;
+}
+
+} // namespace
+
+bool TexelDamage::touches(TexelSpan xs, TexelSpan ys, bool repeat) const
 {
     if (!any_)
         return false;
-    if (!xs.inside(w_) || !ys.inside(h_))
-        return true;
-    for (long by = ys.first / block; by <= ys.last / block; ++by)
-        for (long bx = xs.first / block; bx <= xs.last / block; ++bx)
-            if (changed_[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw_) + static_cast<std::size_t>(bx)])
-                return true;
+    const SpanParts px = parts_inside(xs, w_, repeat);
+    const SpanParts py = parts_inside(ys, h_, repeat);
+    for (int j = 0; j < py.count; ++j)
+        for (int i = 0; i < px.count; ++i)
+            for (long by = py.first[j] / block_; by <= py.last[j] / block_; ++by)
+                for (long bx = px.first[i] / block_; bx <= px.last[i] / block_; ++bx)
+                    if (changed_[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw_) +
+                                 static_cast<std::size_t>(bx)])
+                        return true;
     return false;
 }
 
-std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& q, const TileGrid& grid)
+std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& q, const TileGrid& grid, bool repeat)
 {
     std::vector<bool> out(static_cast<std::size_t>(grid.columns()) * static_cast<std::size_t>(grid.rows()), false);
     if (!damage.any())
@@ -293,7 +335,8 @@ std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& 
         const plat::Rect r = grid.tile_rect(0, row);
         const TexelSpan ys = rows_sampled(q, r.y, r.y + r.h);
         for (int c = 0; c < grid.columns(); ++c)
-            out[static_cast<std::size_t>(row) * grid.columns() + c] = damage.touches(cols[static_cast<std::size_t>(c)], ys);
+            out[static_cast<std::size_t>(row) * grid.columns() + c] =
+                damage.touches(cols[static_cast<std::size_t>(c)], ys, repeat);
     }
     return out;
 }

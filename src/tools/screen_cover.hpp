@@ -102,8 +102,9 @@ std::vector<Cover> tile_covers(const AlphaSummary& alpha, const QuadPlacement& q
 // to redraw only the screen tiles that sample a changed block, and to refill only those blocks.
 class TexelDamage {
 public:
-    static constexpr int block = 32;
+    explicit TexelDamage(int block = 32) : block_(block) {}
 
+    int block() const { return block_; }
     // Keeps the picture as it is now, with every block counted as changed.
     void reset(const plat::Surface& surface);
     // Compares the picture with the kept copy, marks the blocks that differ and keeps the new pixels.
@@ -112,11 +113,12 @@ public:
     bool any() const { return any_; }
     // The changed blocks as texel rectangles inside the picture, runs along each row of blocks.
     std::vector<plat::Rect> rects() const;
-    // Whether texels xs x ys hold a changed block. Spans reaching outside the picture sample its other
-    // edges on a repeating texture, so they count as touching whenever anything changed.
-    bool touches(TexelSpan xs, TexelSpan ys) const;
+    // Whether texels xs x ys hold a changed block. Texels outside the picture are those the texture
+    // gives there: the other edge's on a repeating texture, the nearest edge's on a clamped one.
+    bool touches(TexelSpan xs, TexelSpan ys, bool repeat = true) const;
 
 private:
+    int block_;
     int w_ = 0;
     int h_ = 0;
     int bw_ = 0;
@@ -126,7 +128,9 @@ private:
     bool any_ = false;
 };
 
-// The tiles of `grid` whose pixels sample, through `q`, a block that `damage` holds as changed.
-std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& q, const TileGrid& grid);
+// The tiles of `grid` whose pixels sample, through `q`, a block that `damage` holds as changed;
+// `repeat` as for the texture the picture is drawn from.
+std::vector<bool> damaged_tiles(const TexelDamage& damage, const QuadPlacement& q, const TileGrid& grid,
+                                bool repeat = true);
 
 } // namespace gl_compositor

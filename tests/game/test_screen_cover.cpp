@@ -116,7 +116,14 @@ TEST(TexelDamage, MarksTheBlocksThatDifferAndKeepsTheNewPixels)
     EXPECT_EQ(damage.rects(), (std::vector<plat::Rect>{{32, 0, 32, 32}, {64, 32, 6, 8}}));
     EXPECT_TRUE(damage.touches({60, 65}, {35, 36}));
     EXPECT_FALSE(damage.touches({0, 31}, {0, 39}));
-    EXPECT_TRUE(damage.touches({-1, 3}, {0, 3})) << "a span past the edge samples the other side";
+    // Past the edges: a repeating texture samples the other side, a clamped one its nearest edge.
+    EXPECT_TRUE(damage.touches({-1, 3}, {32, 35})) << "wraps to column 69, in the changed corner block";
+    EXPECT_FALSE(damage.touches({-1, 3}, {32, 35}, false)) << "clamps to column 0";
+    EXPECT_FALSE(damage.touches({-1, 3}, {0, 3})) << "wraps to column 69 of an unchanged block";
+    EXPECT_TRUE(damage.touches({68, 72}, {-3, -1})) << "wraps to rows 37..39";
+    EXPECT_FALSE(damage.touches({68, 72}, {-3, -1}, false)) << "clamps to row 0";
+    EXPECT_TRUE(damage.touches({60, 75}, {-3, -1}, false)) << "clamps to row 0, reaching column 33";
+    EXPECT_TRUE(damage.touches({-100, 100}, {5, 6})) << "a span longer than the picture samples all of it";
     EXPECT_FALSE(damage.compare(s)) << "the new pixels are kept";
 
     s.set_at(0, 0, {1, 1, 1, 255});

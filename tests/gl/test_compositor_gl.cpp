@@ -221,7 +221,7 @@ TEST_F(GlFixture, BackgroundShowsEachSkyFrameFor150Ms)
     for (const auto& c : cases) {
         clock.set(c.t);
         gl_compositor::cleangl();
-        Camera::render_bg();
+        Camera::render_match();
         EXPECT_EQ(at(read_frame(), 400, 300), c.expected) << "t=" << c.t;
     }
     plat::set_tick_source(nullptr);

@@ -244,21 +244,94 @@ TEST_P(MatchFrames, AreThePlainCompositionPixelForPixel)
         Camera::x = v.x;
         Camera::y = v.y;
         Camera::zoom = v.zoom;
-        Camera::cache = false;
         gl_compositor::cleangl();
-        Camera::render_bg();
-        Camera::render();
+        Camera::render_match();
         const auto got = window.read();
         plain.match(v.t, v.x, v.y, v.zoom, Camera::_off_screen, &Camera::_screen_UI);
         EXPECT_EQ(differences(got, window.read(), screen.w), "");
-        // The HUD as the last upload left it (nothing redrawn since) must come out the same too.
-        Camera::x = v.x;
-        Camera::y = v.y;
-        Camera::zoom = v.zoom;
-        gl_compositor::cleangl();
-        Camera::render_bg();
-        Camera::render();
-        EXPECT_EQ(differences(window.read(), got, screen.w), "");
+    }
+    game.partie.reset();
+}
+
+// A match frame drawn over the frame before it, redrawing only what changed, must be the whole frame:
+// the clouds moving, the sky's next frame, the match's own steps, changes to the scene and the HUD
+// (holes, opaque and half-transparent patches, at the screen's edges), nothing at all, another view.
+TEST_P(MatchFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
+{
+    const Screen screen = GetParam();
+    Window window(screen.w, screen.h);
+    ASSERT_TRUE(window.ok()) << SDL_GetError();
+    Camera::create(PATH);
+    Game game;
+    game.serialized = 1;
+    game.partie = std::make_unique<Partie>();
+    game.partie->add_player("j1.1", "perso_1");
+    game.partie->add_player("j2.1", "perso_3", true);
+    game.partie->add_player("j1.2", "perso_1", true);
+    game.partie->add_player("j2.2", "perso_3", true);
+    keys.press(SDL_SCANCODE_D);
+    const auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            game.partie->Update(game);
+            clock.advance(16);
+        }
+    };
+    steps(30);
+    Camera::HUD = true;
+    Camera::maximise = true;
+    Camera::x = 0;
+    Camera::y = 0;
+    Camera::zoom = 1;
+    plat::Surface& scene = Camera::_off_screen;
+    plat::Surface& hud = Camera::_screen_UI;
+    const int w = scene.width();
+    const int h = scene.height();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"first frame", [] {}},
+        {"the clouds moved", [&] { clock.advance(16); }},
+        {"the sky's next frame", [&] { clock.advance(150); }},
+        {"a few steps of the match", [&] { steps(3); }},
+        {"a hole in the island and a half-transparent band across the sky",
+         [&] {
+             scene.fill(plat::Color{0, 0, 0, 0}, plat::Rect(w / 3, h * 2 / 3, 101, 77));
+             scene.fill(plat::Color{200, 40, 40, 120}, plat::Rect(0, h / 5, w, 19));
+         }},
+        {"the hole filled, an opaque patch in the sky, a change at the far corner",
+         [&] {
+             clock.advance(16);
+             scene.fill(plat::Color{10, 200, 90, 255}, plat::Rect(w / 3, h * 2 / 3, 101, 77));
+             scene.fill(plat::Color{10, 20, 200, 255}, plat::Rect(w / 2, 0, 150, 90));
+             scene.fill(plat::Color{250, 250, 0, 255}, plat::Rect(w - 5, h - 3, 5, 3));
+         }},
+        {"the HUD changed at its edges and over the sky",
+         [&] {
+             hud.fill(plat::Color{255, 255, 255, 200}, plat::Rect(0, 0, 9, 4));
+             hud.fill(plat::Color{0, 0, 0, 0}, plat::Rect(0, hud.height() - 40, hud.width(), 40));
+             hud.fill(plat::Color{90, 0, 90, 255}, plat::Rect(hud.width() - 3, 200, 3, 30));
+         }},
+        {"nothing", [] {}},
+        {"the clouds moved a long way and the sky changed", [&] { clock.advance(7777); }},
+        {"another view", [] { Camera::Update(0.1, -0.05, 1.6); }},
+        {"a step at the new view", [&] { steps(1); }},
+        {"the patch in the sky taken away", [&] { scene.fill(plat::Color{0, 0, 0, 0}, plat::Rect(w / 2, 0, 150, 90)); }},
+    };
+    PlainComposition plain;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        const double x = Camera::x;
+        const double y = Camera::y;
+        gl_compositor::cleangl(false);
+        Camera::render_match(true);
+        const auto got = window.read();
+        // The plain composition draws into the same back buffer: when it matches, the next frame
+        // starts from exactly the frame it expects.
+        plain.match(clock.now_ms(), x, y, Camera::zoom, scene, &hud);
+        ASSERT_EQ(differences(got, window.read(), screen.w), "");
     }
     game.partie.reset();
 }
