@@ -93,6 +93,7 @@ struct KeptMatch {
     PanResult sky_pan;
     PanResult scene_pan;
     TexelDamage scene;        // the scene's pixels as last uploaded
+    AlphaSummary scene_alpha; // and their alpha
     unsigned int sky = 0;     // the sky frame drawn
     TexelDamage sky_texels{8}; // its pixels: the frames differ in a few stars, birds and glints
     PanResult back_pan;
@@ -397,6 +398,27 @@ ScenePlan plan_scene(const plat::Surface& surface, double x, double y, double zo
     return plan;
 }
 
+namespace {
+
+// A plan for a surface whose alpha `alpha` already sums up.
+ScenePlan plan_with(const AlphaSummary& alpha, const plat::Surface& surface, double x, double y, double zoom,
+                    bool maximize)
+{
+    ScenePlan plan;
+    plan.pan = fit(x, y, surface.width(), surface.height(), zoom, maximize);
+    plan.zoom = zoom;
+    plan.grid = TileGrid(screen_w(), screen_h());
+    plan.surface_version = surface.version();
+    plan.asked_x = x;
+    plan.asked_y = y;
+    plan.maximize = maximize;
+    plan.covers = tile_covers(alpha, placement(plan.pan, zoom, 0, 0, surface.width(), surface.height()), plan.grid,
+                              true);
+    return plan;
+}
+
+} // namespace
+
 PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
 {
     kept_match().valid = false;
@@ -489,8 +511,29 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
     const double zoom = std::max(1.0, frame.zoom);
     const auto [bw, bh] = layers.background_size;
     const PanResult sky = fit(frame.x, frame.y, bw, bh, zoom, frame.maximize);
+
+    KeptMatch& kept = kept_match();
+    const Storage& scene_storage = storages()[texID];
+    const Storage& hud_storage = storages()[texUI];
+    const bool textures_kept = kept.textures && scene_storage.w == scene.width() &&
+                               scene_storage.h == scene.height() && scene_storage.format == GL_RGBA &&
+                               scene.has_alpha() &&
+                               (!frame.hud || (hud_storage.w == frame.hud->width() &&
+                                               hud_storage.h == frame.hud->height() &&
+                                               hud_storage.format == GL_RGBA && frame.hud->has_alpha()));
+    kept_scene().valid = false; // texID and the back buffer now hold a match frame
+    // The scene's pixels against those the texture holds; its alpha summary follows the changed blocks.
+    bool scene_changed_any = false;
+    if (textures_kept) {
+        scene_changed_any = kept.scene.compare(scene);
+        if (scene_changed_any)
+            kept.scene_alpha.update(scene, kept.scene.rects());
+    } else {
+        kept.scene.reset(scene);
+        kept.scene_alpha.build(scene);
+    }
     // The sky and the clouds show only where the scene drawn over them is not opaque.
-    plan = plan_scene(scene, sky.x, sky.y, zoom, frame.maximize);
+    plan = plan_with(kept.scene_alpha, scene, sky.x, sky.y, zoom, frame.maximize);
     const TileGrid& grid = plan.grid;
     const std::size_t tiles = plan.covers.size();
     const double ox = -sky.x * zoom * 2;
@@ -508,27 +551,42 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
     const Cloud front =
         cloud(layers.cloud_front, layers.cloud_front_pan, layers.cloud_front_size, layers.cloud_front_alpha);
 
-    KeptMatch& kept = kept_match();
-    const Storage& scene_storage = storages()[texID];
-    const Storage& hud_storage = storages()[texUI];
-    const bool textures_kept = kept.textures && scene_storage.w == scene.width() &&
-                               scene_storage.h == scene.height() && scene_storage.format == GL_RGBA &&
-                               scene.has_alpha() &&
-                               (!frame.hud || (hud_storage.w == frame.hud->width() &&
-                                               hud_storage.h == frame.hud->height() &&
-                                               hud_storage.format == GL_RGBA && frame.hud->has_alpha()));
     const bool over_last = changes_only && kept.valid && textures_kept && kept.screen_w == screen_w() &&
                            kept.screen_h == screen_h() && kept.zoom == zoom && same_pan(kept.sky_pan, sky) &&
                            same_pan(kept.scene_pan, plan.pan) && kept.hud_shown == (frame.hud != nullptr) &&
                            kept.back.size() == tiles && layers.background_pixels;
-    kept_scene().valid = false; // texID and the back buffer now hold a match frame
     HudCover& hud = hud_cover();
+    // Every pixel of a whole frame is drawn by an opaque layer first, the sky or the scene, so the
+    // back buffer needs no clearing.
+    std::vector<bool> redraw(tiles, true);
+    const auto where = [&](auto wanted) {
+        return grid.regions([&](int c, int r) {
+            const auto i = static_cast<std::size_t>(r) * grid.columns() + c;
+            return redraw[i] && wanted(i);
+        });
+    };
+    const auto under_scene = [&](std::size_t i) { return plan.covers[i] != Cover::Opaque; };
+    const auto draw_background = [&] {
+        glBindTexture(GL_TEXTURE_2D, layers.background);
+        draw_in(where(under_scene), false, [&] { draw_quad(sky.x, sky.y, zoom, sky.stretch, 0, 0); });
+        for (const Cloud* c : {&back, &front}) {
+            glBindTexture(GL_TEXTURE_2D, c->texture);
+            draw_in(where([&](std::size_t i) { return under_scene(i) && c->covers[i] != Cover::Empty; }), true,
+                    [&] { draw_quad(c->pan.x, c->pan.y, zoom, c->pan.stretch, ox, 0); });
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    if (!over_last) {
+        draw_background();
+        if (layers.background_pixels && layers.background != kept.sky)
+            kept.sky_texels.reset(*layers.background_pixels);
+    }
 
     // The textures are refilled where their pixels changed, even when the whole frame is drawn.
     std::vector<bool> scene_changed(tiles, false);
     std::vector<bool> hud_changed(tiles, false);
     if (textures_kept) {
-        if (kept.scene.compare(scene)) {
+        if (scene_changed_any) {
             upload_changed(texID, scene, kept.scene);
             scene_changed = damaged_tiles(kept.scene, placement(plan.pan, zoom, 0, 0, scene.width(), scene.height()),
                                           grid);
@@ -542,7 +600,6 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
         }
     } else {
         surfaceToTexture(scene, texID, true);
-        kept.scene.reset(scene);
         if (frame.hud) {
             surfaceToTexture(*frame.hud, texUI, true);
             kept.hud.reset(*frame.hud);
@@ -553,9 +610,6 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
     if (frame.hud && (hud.screen_w != screen_w() || hud.screen_h != screen_h()))
         hud_tiles(hud);
 
-    // Every pixel of a whole frame is drawn by an opaque layer first, the sky or the scene, so the
-    // back buffer needs no clearing.
-    std::vector<bool> redraw(tiles, true);
     if (over_last) {
         // What shows under a scene that is not opaque: the sky's changed texels, and every tile where
         // a cloud that moved showed before or shows now.
@@ -574,24 +628,9 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
         moved(front, kept.front_pan, kept.front);
         for (std::size_t i = 0; i < tiles; ++i)
             redraw[i] = scene_changed[i] || hud_changed[i] || (plan.covers[i] != Cover::Opaque && under[i]);
-    } else if (layers.background_pixels && layers.background != kept.sky) {
-        kept.sky_texels.reset(*layers.background_pixels);
+        draw_background();
     }
 
-    const auto where = [&](auto wanted) {
-        return grid.regions([&](int c, int r) {
-            const auto i = static_cast<std::size_t>(r) * grid.columns() + c;
-            return redraw[i] && wanted(i);
-        });
-    };
-    const auto under_scene = [&](std::size_t i) { return plan.covers[i] != Cover::Opaque; };
-    glBindTexture(GL_TEXTURE_2D, layers.background);
-    draw_in(where(under_scene), false, [&] { draw_quad(sky.x, sky.y, zoom, sky.stretch, 0, 0); });
-    for (const Cloud* c : {&back, &front}) {
-        glBindTexture(GL_TEXTURE_2D, c->texture);
-        draw_in(where([&](std::size_t i) { return under_scene(i) && c->covers[i] != Cover::Empty; }), true,
-                [&] { draw_quad(c->pan.x, c->pan.y, zoom, c->pan.stretch, ox, 0); });
-    }
     const PanResult& p = plan.pan;
     const auto draw_scene = [&] { draw_quad(p.x, p.y, zoom, p.stretch, 0, 0); };
     glBindTexture(GL_TEXTURE_2D, texID);

@@ -27,57 +27,87 @@ void AlphaSummary::build(const plat::Surface& surface)
     h_ = surface.height();
     bw_ = (w_ + block - 1) / block;
     bh_ = (h_ + block - 1) / block;
+    alpha_ = surface.has_alpha();
+    const std::size_t blocks = static_cast<std::size_t>(bw_) * static_cast<std::size_t>(bh_);
+    // A picture without per-pixel alpha is opaque everywhere.
+    block_visible_.assign(blocks, 1);
+    block_holes_.assign(blocks, 0);
+    if (alpha_)
+        scan(surface, 0, bw_, 0, bh_);
+    sum_up();
+}
+
+void AlphaSummary::update(const plat::Surface& surface, const std::vector<plat::Rect>& changed)
+{
+    if (surface.width() != w_ || surface.height() != h_ || surface.has_alpha() != alpha_) {
+        build(surface);
+        return;
+    }
+    if (changed.empty())
+        return;
+    if (alpha_)
+        for (const plat::Rect& r : changed) {
+            const int x0 = std::max(r.x, 0);
+            const int y0 = std::max(r.y, 0);
+            const int x1 = std::min(r.x + r.w, w_);
+            const int y1 = std::min(r.y + r.h, h_);
+            if (x1 <= x0 || y1 <= y0)
+                continue;
+            scan(surface, x0 / block, (x1 + block - 1) / block, y0 / block, (y1 + block - 1) / block);
+        }
+    sum_up();
+}
+
+void AlphaSummary::scan(const plat::Surface& surface, int bx0, int bx1, int by0, int by1)
+{
+    // Per block, the OR and the AND of its pixels, eight at a time as four 64-bit words; the alpha
+    // bytes are then read out of both: any visible texel, all texels opaque.
+    constexpr std::uint64_t alpha_bytes = 0xff000000ff000000ull;
+    const int whole = std::min(bx1, w_ / block); // blocks of a full eight pixels
+    const auto n = static_cast<std::size_t>(bx1 - bx0);
+    std::vector<std::uint64_t> any(n, 0);
+    std::vector<std::uint64_t> all(n, ~std::uint64_t{0});
+    for (int by = by0; by < by1; ++by) {
+        std::fill(any.begin(), any.end(), 0);
+        std::fill(all.begin(), all.end(), ~std::uint64_t{0});
+        const int y_end = std::min(h_, (by + 1) * block);
+        for (int y = by * block; y < y_end; ++y) {
+            const std::uint8_t* row = surface.row(y);
+            for (int bx = bx0; bx < whole; ++bx) {
+                std::uint64_t w[4];
+                std::memcpy(w, row + static_cast<std::size_t>(bx) * block * 4, sizeof w);
+                any[static_cast<std::size_t>(bx - bx0)] |= w[0] | w[1] | w[2] | w[3];
+                all[static_cast<std::size_t>(bx - bx0)] &= w[0] & w[1] & w[2] & w[3];
+            }
+            if (whole < bx1) // the part block at the right edge
+                for (int x = whole * block; x < w_; ++x) {
+                    const std::uint64_t a = std::uint64_t{row[4 * x + 3]} << 24;
+                    any[static_cast<std::size_t>(whole - bx0)] |= a;
+                    all[static_cast<std::size_t>(whole - bx0)] &= a | ~(std::uint64_t{0xff} << 24);
+                }
+        }
+        for (int bx = bx0; bx < bx1; ++bx) {
+            // A part block's pixels went into the low half alone; its high half stays all ones.
+            const std::size_t i = static_cast<std::size_t>(by) * static_cast<std::size_t>(bw_) + bx;
+            block_visible_[i] = (any[static_cast<std::size_t>(bx - bx0)] & alpha_bytes) != 0;
+            block_holes_[i] = (all[static_cast<std::size_t>(bx - bx0)] & alpha_bytes) != alpha_bytes;
+        }
+    }
+}
+
+void AlphaSummary::sum_up()
+{
     const std::size_t cells = static_cast<std::size_t>(bw_ + 1) * static_cast<std::size_t>(bh_ + 1);
     visible_.assign(cells, 0);
     holes_.assign(cells, 0);
-    if (w_ == 0 || h_ == 0)
-        return;
-    const auto at = [this](int bx, int by) { return static_cast<std::size_t>(by + 1) * (bw_ + 1) + (bx + 1); };
-    if (!surface.has_alpha()) {
-        for (int by = 0; by < bh_; ++by)
-            for (int bx = 0; bx < bw_; ++bx)
-                visible_[at(bx, by)] = 1;
-    } else {
-        // Per block, the OR and the AND of its pixels, eight at a time as four 64-bit words; the alpha
-        // bytes are then read out of both: any visible texel, all texels opaque.
-        constexpr std::uint64_t alpha_bytes = 0xff000000ff000000ull;
-        std::vector<std::uint64_t> any(static_cast<std::size_t>(bw_), 0);
-        std::vector<std::uint64_t> all(static_cast<std::size_t>(bw_), ~std::uint64_t{0});
-        const int whole = w_ / block; // blocks of a full eight pixels
-        for (int y = 0; y < h_; ++y) {
-            const std::uint8_t* row = surface.row(y);
-            for (int bx = 0; bx < whole; ++bx) {
-                std::uint64_t w[4];
-                std::memcpy(w, row + static_cast<std::size_t>(bx) * block * 4, sizeof w);
-                any[static_cast<std::size_t>(bx)] |= w[0] | w[1] | w[2] | w[3];
-                all[static_cast<std::size_t>(bx)] &= w[0] & w[1] & w[2] & w[3];
-            }
-            for (int x = whole * block; x < w_; ++x) {
-                const std::uint64_t a = std::uint64_t{row[4 * x + 3]} << 24;
-                any[static_cast<std::size_t>(whole)] |= a;
-                all[static_cast<std::size_t>(whole)] &= a | ~(std::uint64_t{0xff} << 24);
-            }
-            if ((y + 1) % block == 0 || y + 1 == h_) {
-                const int by = y / block;
-                for (int bx = 0; bx < bw_; ++bx) {
-                    // A part block's pixels went into the low half alone; its high half stays all ones.
-                    visible_[at(bx, by)] = (any[static_cast<std::size_t>(bx)] & alpha_bytes) != 0;
-                    holes_[at(bx, by)] = (all[static_cast<std::size_t>(bx)] & alpha_bytes) != alpha_bytes;
-                }
-                std::fill(any.begin(), any.end(), 0);
-                std::fill(all.begin(), all.end(), ~std::uint64_t{0});
-            }
-        }
-    }
     // Running sums along rows, then down the columns.
-    for (auto* table : {&visible_, &holes_}) {
-        auto& t = *table;
-        for (int by = 1; by <= bh_; ++by)
-            for (int bx = 1; bx <= bw_; ++bx) {
-                const std::size_t i = static_cast<std::size_t>(by) * (bw_ + 1) + bx;
-                t[i] += t[i - 1] + t[i - (bw_ + 1)] - t[i - (bw_ + 1) - 1];
-            }
-    }
+    for (int by = 1; by <= bh_; ++by)
+        for (int bx = 1; bx <= bw_; ++bx) {
+            const std::size_t i = static_cast<std::size_t>(by) * (bw_ + 1) + bx;
+            const std::size_t b = static_cast<std::size_t>(by - 1) * static_cast<std::size_t>(bw_) + (bx - 1);
+            visible_[i] = block_visible_[b] + visible_[i - 1] + visible_[i - (bw_ + 1)] - visible_[i - (bw_ + 1) - 1];
+            holes_[i] = block_holes_[b] + holes_[i - 1] + holes_[i - (bw_ + 1)] - holes_[i - (bw_ + 1) - 1];
+        }
 }
 
 std::uint32_t AlphaSummary::sum(const std::vector<std::uint32_t>& t, int bx0, int by0, int bx1, int by1) const

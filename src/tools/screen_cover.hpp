@@ -23,6 +23,9 @@ public:
     static constexpr int block = 8;
 
     void build(const plat::Surface& surface);
+    // The same summary after the pixels inside `changed` (texel rectangles) changed, the picture's
+    // size staying; anything else is built afresh.
+    void update(const plat::Surface& surface, const std::vector<plat::Rect>& changed);
     int width() const { return w_; }
     int height() const { return h_; }
     // Texels x0..x1 and y0..y1, both ends included, all inside the picture.
@@ -30,11 +33,18 @@ public:
 
 private:
     std::uint32_t sum(const std::vector<std::uint32_t>& table, int bx0, int by0, int bx1, int by1) const;
+    // Reads blocks bx0..bx1 x by0..by1 (ends excluded) of the picture into the per-block flags.
+    void scan(const plat::Surface& surface, int bx0, int bx1, int by0, int by1);
+    void sum_up();
 
     int w_ = 0;
     int h_ = 0;
     int bw_ = 0;
     int bh_ = 0;
+    bool alpha_ = false;
+    // Per block: a visible texel, a texel that is not opaque.
+    std::vector<std::uint8_t> block_visible_;
+    std::vector<std::uint8_t> block_holes_;
     // Summed-area tables of (bw_ + 1) x (bh_ + 1): blocks with a visible texel, blocks with a texel
     // that is not opaque.
     std::vector<std::uint32_t> visible_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -49,6 +50,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"part_block_with_the_one_translucent_texel", 16, 8, 20, 12, Cover::Mixed},
                       CoverCase{"a_single_texel_sees_its_whole_block", 16, 8, 16, 8, Cover::Mixed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A summary brought up to date over the changed blocks answers as one built afresh: a block made
+// clear, one made opaque, one half see-through, a part block at the far corner, and a change left
+// out of the rectangles, which must then stay unseen.
+TEST(AlphaSummary, AnUpdateOverTheChangedRectanglesIsAFreshBuild)
+{
+    plat::Surface s(70, 45, true);
+    std::mt19937 rng(5);
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 70; ++x)
+            s.set_at(x, y, {10, 20, 30, static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : 255)});
+    s.fill({10, 20, 30, 255}, plat::Rect(8, 8, 16, 16));
+    AlphaSummary summary;
+    summary.build(s);
+
+    s.fill({0, 0, 0, 0}, plat::Rect(8, 8, 8, 8));
+    s.fill({1, 2, 3, 255}, plat::Rect(32, 16, 8, 8));
+    s.fill({1, 2, 3, 128}, plat::Rect(16, 8, 3, 2));
+    s.fill({0, 0, 0, 0}, plat::Rect(64, 40, 6, 5));
+    summary.update(s, {{0, 0, 32, 32}, {32, 0, 32, 32}, {64, 32, 6, 13}});
+    AlphaSummary fresh;
+    fresh.build(s);
+    for (int y0 = 0; y0 < 45; y0 += 8)
+        for (int x0 = 0; x0 < 70; x0 += 8) {
+            const int x1 = std::min(x0 + 7, 69);
+            const int y1 = std::min(y0 + 7, 44);
+            EXPECT_EQ(summary.cover(x0, y0, x1, y1), fresh.cover(x0, y0, x1, y1)) << "block at " << x0 << "," << y0;
+        }
+    EXPECT_EQ(summary.cover(0, 0, 69, 44), fresh.cover(0, 0, 69, 44));
+    EXPECT_EQ(summary.cover(8, 8, 15, 15), Cover::Empty);
+    EXPECT_EQ(summary.cover(16, 16, 23, 23), Cover::Opaque);
+
+    s.fill({0, 0, 0, 0}, plat::Rect(16, 16, 8, 8));
+    summary.update(s, {});
+    EXPECT_EQ(summary.cover(16, 16, 23, 23), Cover::Opaque) << "a change outside the rectangles is not read";
+}
 
 TEST(AlphaSummary, APictureWithoutAlphaIsOpaqueAndAnEmptyOneIsEmpty)
 {
