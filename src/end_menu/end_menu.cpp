@@ -47,16 +47,27 @@ int platform_top(const Menu& menu) { return menu.get_sprite("plateform")->rect.t
 void setup_manager(const std::string& winner, const std::string& loser, const std::string& message)
 {
     Camera::_off_screen = plat::Surface(1920, 1080, true);
+    game = build_screen(Camera::_off_screen, winner, loser, message);
+    show_screen();
+}
+
+void show_screen()
+{
     Camera::HUD = false;
     Camera::zoom = 1;
     Camera::maximise = false;
     SDL_ShowCursor(SDL_ENABLE);
+    game->set_actual_menu(*game->menus().front());
+}
 
+std::shared_ptr<Menu_Manager> build_screen(plat::Surface& screen, const std::string& winner, const std::string& loser,
+                                           const std::string& message)
+{
     vellum::ManagerOptions options =
-        vellum::ManagerOptions::drawing_into(Camera::_off_screen, PATH / "assets/menu/background_sheet.png");
+        vellum::ManagerOptions::drawing_into(screen, PATH / "assets/menu/background_sheet.png");
     options.name = "end_screen";
-    game = std::make_shared<Menu_Manager>(options);
-    Menu_Manager& m = *game;
+    auto tree = std::make_shared<Menu_Manager>(options);
+    Menu_Manager& m = *tree;
     m.set_font(PATH / "assets/menu/rules/font.ttf");
     m.play_effect = [](const std::string& sound) { MixeurAudio::play_effect(sound); };
     m.running = true;
@@ -139,8 +150,7 @@ void setup_manager(const std::string& winner, const std::string& loser, const st
     }
     decoration("palmer1", "palmer1.png", Vector2(0.05, 0.85), Vector2(4.0, 4.0));
     decoration("palmer2", "palmer2.png", Vector2(0.96, 0.85), Vector2(4.0, 4.0));
-
-    m.set_actual_menu(menu);
+    return tree;
 }
 
 } // namespace end_menu

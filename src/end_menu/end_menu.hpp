@@ -14,4 +14,11 @@ inline std::shared_ptr<vellum::Menu_Manager> game;
 // replay that could not be played, and why).
 void setup_manager(const std::string& winner, const std::string& loser, const std::string& message = "");
 
+// setup_manager in two halves, so the screen can be built off the loop: build_screen lays the end
+// screen out into `screen` (any thread, touching nothing else); show_screen, on the loop, makes the
+// view and the cursor the end screen's and opens it, which starts its music.
+std::shared_ptr<vellum::Menu_Manager> build_screen(plat::Surface& screen, const std::string& winner,
+                                                   const std::string& loser, const std::string& message = "");
+void show_screen();
+
 } // namespace end_menu

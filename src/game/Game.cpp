@@ -160,7 +160,7 @@ void Game::frame()
         hold_frame();
         return;
     }
-    if (menu_asked_) {
+    if (asked_) {
         // The step left its scene for a menu tree built beside the loop: from the end of this step,
         // so nothing the step does runs beside the build.
         build_menu_beside();
@@ -211,18 +211,25 @@ void Game::switch_to_menu()
         rcp->time.set(0.0);
     }
     release_menus();
-    menu_asked_ = true;
+    asked_ = TreeAsked{[](plat::Surface& screen) { return menu_main::build_tree(screen); },
+                       [this](std::shared_ptr<vellum::Menu_Manager> tree) {
+                           menu_main::game = std::move(tree);
+                           menu_main::show_tree();
+                           menu = menu_main::game;
+                       }};
 }
 
 void Game::build_menu_beside()
 {
-    menu_asked_ = false;
+    TreeAsked asked = std::move(*asked_);
+    asked_.reset();
+    show_built_ = std::move(asked.show);
     // Building the tree takes a hundred milliseconds and more, most of it in fresh pages for its
     // pictures; on its own thread it costs no frame. It draws into a screen of its own until it
     // takes over.
     built_screen_ = std::make_unique<plat::Surface>(1920, 1080, true);
-    building_ = std::make_unique<BuildBeside>([this, screen = built_screen_.get()] {
-        built_menu_ = menu_main::build_tree(*screen);
+    building_ = std::make_unique<BuildBeside>([this, screen = built_screen_.get(), build = std::move(asked.build)] {
+        built_menu_ = build(*screen);
     });
 }
 
@@ -233,9 +240,9 @@ void Game::take_built_menu()
     Camera::_off_screen = std::move(*built_screen_);
     built_menu_->draw_into(Camera::_off_screen);
     built_screen_.reset();
-    menu_main::game = std::move(built_menu_);
-    menu_main::show_tree();
-    menu = menu_main::game;
+    const auto show = std::move(show_built_);
+    show_built_ = nullptr;
+    show(std::move(built_menu_));
 }
 
 std::string Game::scene_name() const
@@ -376,8 +383,19 @@ void Game::start_end(const std::string& winner, const std::string& loser, const 
         rcp->time.set(0.0);
     }
     release_menus();
-    end_menu::setup_manager(winner, loser, message);
-    menu = end_menu::game;
+    if (!window || !gl_compositor::keeps_back_buffer()) {
+        end_menu::setup_manager(winner, loser, message);
+        menu = end_menu::game;
+        return;
+    }
+    asked_ = TreeAsked{[winner, loser, message](plat::Surface& screen) {
+                           return end_menu::build_screen(screen, winner, loser, message);
+                       },
+                       [this](std::shared_ptr<vellum::Menu_Manager> tree) {
+                           end_menu::game = std::move(tree);
+                           end_menu::show_screen();
+                           menu = end_menu::game;
+                       }};
 }
 
 namespace {

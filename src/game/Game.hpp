@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,9 +74,10 @@ public:
     // buffer keeps its pixels, the tree is built on a thread while the frames show the last picture,
     // and it takes over at the first frame after it is ready. Elsewhere, start_menu.
     void switch_to_menu();
-    // True while a menu tree is being built beside the loop.
-    bool menu_pending() const { return menu_asked_ || building_ != nullptr; }
-    // `message`, when given, is shown on the end screen (a replay that could not be played).
+    // True while a menu tree or the end screen is being built beside the loop.
+    bool menu_pending() const { return asked_.has_value() || building_ != nullptr; }
+    // `message`, when given, is shown on the end screen (a replay that could not be played). As with
+    // switch_to_menu, the real window's end screen is built beside the loop.
     void start_end(const std::string& winner, const std::string& loser, const std::string& message = "");
     // Plays the replay at `path` back as a match. A file that cannot be played leaves the current
     // scene and returns its fault, naming the file; nothing when the playback began. From the
@@ -97,7 +99,8 @@ private:
     void release_menus();
     // A frame that shows the last picture again, and no step: the scene to step is being built.
     void hold_frame();
-    // Starts the build switch_to_menu asked for; then, once it is ready, puts its tree in place.
+    // Starts the build switch_to_menu or start_end asked for; then, once it is ready, puts its tree
+    // in place.
     void build_menu_beside();
     void take_built_menu();
     // The map prepare_partie built, waiting for it if need be; a failure there is raised by
@@ -116,7 +119,14 @@ private:
     void stop_playback(const std::string& fault);
 
     PreparedMatch prepared_;
-    bool menu_asked_ = false;
+    // A tree to build beside the loop: how it is built into its screen (on the thread), and how it
+    // is put in place once ready (on the loop).
+    struct TreeAsked {
+        std::function<std::shared_ptr<vellum::Menu_Manager>(plat::Surface&)> build;
+        std::function<void(std::shared_ptr<vellum::Menu_Manager>)> show;
+    };
+    std::optional<TreeAsked> asked_;
+    std::function<void(std::shared_ptr<vellum::Menu_Manager>)> show_built_;
     std::shared_ptr<vellum::Menu_Manager> built_menu_;
     std::unique_ptr<plat::Surface> built_screen_;
     std::unique_ptr<BuildBeside> building_; // after what it writes, so it is joined first
