@@ -150,20 +150,29 @@ void Game::frame()
         hold_frame();
         return;
     }
-    if (building_)
+    const bool taken = building_ != nullptr;
+    if (taken)
         take_built_menu();
     const bool match_before = partie != nullptr;
     step();
     if (!match_before && partie && window && gl_compositor::keeps_back_buffer()) {
         // The match began inside the menu's step: the back buffer's last menu picture is shown
         // again, and the match's own first picture waits for its first step.
+        hold_next_step_ = true;
         hold_frame();
         return;
     }
+    const bool hold_after_step = taken || std::exchange(hold_next_step_, false);
     if (asked_) {
         // The step left its scene for a menu tree built beside the loop: from the end of this step,
         // so nothing the step does runs beside the build.
         build_menu_beside();
+        hold_frame();
+        return;
+    }
+    if (hold_after_step) {
+        // A new scene's first step (a tree's music and every widget drawn, a match's first moves)
+        // and its first whole picture would make one long frame: the picture waits for the next.
         hold_frame();
         return;
     }

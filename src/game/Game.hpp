@@ -126,6 +126,7 @@ private:
         std::function<void(std::shared_ptr<vellum::Menu_Manager>)> show;
     };
     std::optional<TreeAsked> asked_;
+    bool hold_next_step_ = false; // the next frame shows the last picture again after its step
     std::function<void(std::shared_ptr<vellum::Menu_Manager>)> show_built_;
     std::shared_ptr<vellum::Menu_Manager> built_menu_;
     std::unique_ptr<plat::Surface> built_screen_;

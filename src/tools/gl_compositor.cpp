@@ -22,6 +22,7 @@ namespace gl_compositor {
 
 unsigned int texID = 0;
 unsigned int texUI = 0;
+unsigned int texMatch = 0;
 
 namespace {
 
@@ -85,7 +86,7 @@ KeptScene& kept_scene()
 
 // The match frame as the back buffer holds it, for a match frame that redraws only what changed.
 struct KeptMatch {
-    bool textures = false; // texID and texUI hold `scene` and `hud`
+    bool textures = false; // texMatch and texUI hold `scene` and `hud`
     bool valid = false;    // the back buffer holds the last match frame drawn
     int screen_w = 0;
     int screen_h = 0;
@@ -133,7 +134,7 @@ void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint
 {
     if (texture == texID)
         kept_scene().valid = false;
-    if (texture == texID || texture == texUI)
+    if (texture == texMatch || texture == texUI)
         kept_match().textures = kept_match().valid = false;
     const GLenum format = rgba ? GL_RGBA : GL_RGB;
     const std::uint8_t* pixels = nullptr;
@@ -273,10 +274,11 @@ void init()
     // A new context: no texture of it has storage yet, and the HUD texture is empty.
     storages().clear();
     hud_cover() = HudCover{};
-    GLuint names[2] = {0, 0};
-    glGenTextures(2, names);
+    GLuint names[3] = {0, 0, 0};
+    glGenTextures(3, names);
     texID = names[0];
     texUI = names[1];
+    texMatch = names[2];
 }
 
 void config()
@@ -513,7 +515,7 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
     const PanResult sky = fit(frame.x, frame.y, bw, bh, zoom, frame.maximize);
 
     KeptMatch& kept = kept_match();
-    const Storage& scene_storage = storages()[texID];
+    const Storage& scene_storage = storages()[texMatch];
     const Storage& hud_storage = storages()[texUI];
     const bool textures_kept = kept.textures && scene_storage.w == scene.width() &&
                                scene_storage.h == scene.height() && scene_storage.format == GL_RGBA &&
@@ -521,7 +523,7 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
                                (!frame.hud || (hud_storage.w == frame.hud->width() &&
                                                hud_storage.h == frame.hud->height() &&
                                                hud_storage.format == GL_RGBA && frame.hud->has_alpha()));
-    kept_scene().valid = false; // texID and the back buffer now hold a match frame
+    kept_scene().valid = false; // the back buffer now holds a match frame
     // The scene's pixels against those the texture holds; its alpha summary follows the changed blocks.
     bool scene_changed_any = false;
     if (textures_kept) {
@@ -587,7 +589,7 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
     std::vector<bool> hud_changed(tiles, false);
     if (textures_kept) {
         if (scene_changed_any) {
-            upload_changed(texID, scene, kept.scene);
+            upload_changed(texMatch, scene, kept.scene);
             scene_changed = damaged_tiles(kept.scene, placement(plan.pan, zoom, 0, 0, scene.width(), scene.height()),
                                           grid);
         }
@@ -599,7 +601,7 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
             hud_tiles(hud);
         }
     } else {
-        surfaceToTexture(scene, texID, true);
+        surfaceToTexture(scene, texMatch, true);
         if (frame.hud) {
             surfaceToTexture(*frame.hud, texUI, true);
             kept.hud.reset(*frame.hud);
@@ -633,7 +635,7 @@ PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_o
 
     const PanResult& p = plan.pan;
     const auto draw_scene = [&] { draw_quad(p.x, p.y, zoom, p.stretch, 0, 0); };
-    glBindTexture(GL_TEXTURE_2D, texID);
+    glBindTexture(GL_TEXTURE_2D, texMatch);
     draw_in(where([&](std::size_t i) { return plan.covers[i] == Cover::Opaque; }), false, draw_scene);
     draw_in(where([&](std::size_t i) { return plan.covers[i] == Cover::Mixed; }), true, draw_scene);
     if (frame.hud) {

@@ -31,11 +31,14 @@ struct PanResult {
     Stretch stretch{1, 1};
 };
 
-// The two texture names, allocated once the context exists (0 before).
+// The texture names, allocated once the context exists (0 before).
 extern unsigned int texID;
 extern unsigned int texUI;
+// The match's scene, apart from texID's menu scene: each keeps its size, so going from one to the
+// other allocates no texture.
+extern unsigned int texMatch;
 
-// Allocates texID and texUI; call once, after the window and its context exist.
+// Allocates texID, texUI and texMatch; call once, after the window and its context exist.
 void init();
 
 void config();
