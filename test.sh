@@ -13,7 +13,9 @@ cmake --build "$build" -j"$(nproc)"
 scripts/npm_test_deps.sh "$build"
 
 # -r: no key autorepeat, so a held key is one press; the screen is a common desktop size.
-xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp" \
+# -noreset: without it the server resets whenever its last client leaves, and a test that
+# connects during that reset is refused.
+xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp -noreset" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 # The fuzz targets need Clang's libFuzzer: a build of their own, each run for a short while from its seeds.
