@@ -73,6 +73,7 @@ int screen_h() { return static_cast<int>(ScreenSize::resolution.y.as_double()); 
 struct KeptScene {
     bool valid = false;  // the back buffer and texID hold the scene as the last such frame drew it
     TexelDamage texels;  // the pixels texID holds
+    AlphaSummary alpha;  // and their alpha, brought up to date over the blocks that change
     PanResult pan;
     double zoom = 1;
     int screen_w = 0;
@@ -452,8 +453,9 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
                             storage.h == surface.height() && storage.format == GL_RGBA && surface.has_alpha();
     if (!same_place) {
         glClear(GL_COLOR_BUFFER_BIT);
+        kept.alpha.build(surface);
         if (!plan.fits(surface, x, y, zoom, maximize))
-            plan = plan_scene(surface, x, y, zoom, maximize);
+            plan = plan_with(kept.alpha, surface, x, y, zoom, maximize);
         const PanResult shown = surfaceToScreen(surface, plan);
         kept.texels.reset(surface);
         kept.valid = true;
@@ -473,11 +475,12 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
             plan.asked_x = x;
             plan.asked_y = y;
         } else {
-            plan = plan_scene(surface, x, y, zoom, maximize);
+            plan = plan_with(kept.alpha, surface, x, y, zoom, maximize);
         }
         return plan.pan;
     }
-    plan = plan_scene(surface, x, y, zoom, maximize); // the covers follow the new pixels
+    kept.alpha.update(surface, kept.texels.rects());
+    plan = plan_with(kept.alpha, surface, x, y, zoom, maximize); // the covers follow the new pixels
 
     upload_changed(texID, surface, kept.texels); // only the changed blocks are refilled
     glBindTexture(GL_TEXTURE_2D, texID);
