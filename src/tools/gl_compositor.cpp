@@ -17,6 +17,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace gl_compositor {
 
@@ -74,6 +75,7 @@ struct KeptScene {
     bool valid = false;  // the back buffer and texID hold the scene as the last such frame drew it
     TexelDamage texels;  // the pixels texID holds
     AlphaSummary alpha;  // and their alpha, brought up to date over the blocks that change
+    bool alpha_current = false; // a frame whose plan was already made leaves it to be read later
     PanResult pan;
     double zoom = 1;
     int screen_w = 0;
@@ -453,9 +455,11 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
                             storage.h == surface.height() && storage.format == GL_RGBA && surface.has_alpha();
     if (!same_place) {
         glClear(GL_COLOR_BUFFER_BIT);
-        kept.alpha.build(surface);
-        if (!plan.fits(surface, x, y, zoom, maximize))
+        kept.alpha_current = !plan.fits(surface, x, y, zoom, maximize);
+        if (kept.alpha_current) {
+            kept.alpha.build(surface);
             plan = plan_with(kept.alpha, surface, x, y, zoom, maximize);
+        }
         const PanResult shown = surfaceToScreen(surface, plan);
         kept.texels.reset(surface);
         kept.valid = true;
@@ -475,11 +479,16 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
             plan.asked_x = x;
             plan.asked_y = y;
         } else {
+            if (!std::exchange(kept.alpha_current, true))
+                kept.alpha.build(surface);
             plan = plan_with(kept.alpha, surface, x, y, zoom, maximize);
         }
         return plan.pan;
     }
-    kept.alpha.update(surface, kept.texels.rects());
+    if (std::exchange(kept.alpha_current, true))
+        kept.alpha.update(surface, kept.texels.rects());
+    else
+        kept.alpha.build(surface);
     plan = plan_with(kept.alpha, surface, x, y, zoom, maximize); // the covers follow the new pixels
 
     upload_changed(texID, surface, kept.texels); // only the changed blocks are refilled
