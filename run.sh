@@ -20,7 +20,8 @@ echo "No display found: starting Gullstrike on a virtual display (Xvfb, 1920x108
 number=99
 while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do number=$((number + 1)); done
 # Apart from this script's process group: a stop request sent to the group must not take the display away first.
-setsid Xvfb ":${number}" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: a connection the game closes and opens again never meets a server in the middle of a reset.
+setsid Xvfb ":${number}" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${number}" ] && break; sleep 0.1; done
