@@ -15,6 +15,9 @@
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
+#include "tools/gl_compositor.hpp"
+#include "tools/soft_frame.hpp"
+#include "tools/sprite_sheet.hpp"
 #include "weapons/Bullet.hpp"
 #include "vellum/Button.hpp"
 #include "end_menu/end_menu.hpp"
@@ -223,6 +226,102 @@ void match_frame()
     for (int i = 0; i < 240; ++i)
         step();
     report("match frame: Update + Draw + RGBA export (busy scene)", 1200, step);
+    game.partie.reset();
+    plat::set_tick_source(nullptr);
+    plat::set_key_state_source(nullptr);
+}
+
+// A match frame composed by the CPU (its renderer-decided texels taken from the tables): the sky, two
+// clouds, a real match's scene and HUD, at the turn camera's zoom and a pan that moves every frame.
+void composed_match_frame()
+{
+    plat::ManualTicks clock(10000);
+    plat::ManualKeyState keys;
+    plat::set_tick_source(&clock);
+    plat::set_key_state_source(&keys);
+    ScreenSize::resolution = vellum::Vector2(1920, 1080);
+    Camera::create(PATH);
+    Game game;
+    game.serialized = 1;
+    game.partie = std::make_unique<Partie>();
+    game.partie->add_player("j1.1", "perso_1");
+    game.partie->add_player("j2.1", "perso_2", true);
+    game.partie->add_player("j1.2", "perso_3", true);
+    game.partie->add_player("j2.2", "perso_4", true);
+    keys.press(SDL_GetScancodeFromKey(Keyboard::right.key));
+    for (int i = 0; i < 120; ++i) {
+        game.partie->Update(game);
+        clock.advance(16);
+    }
+    const auto dir = PATH / "assets" / "environnement";
+    sprite_sheet sky_sheet(dir / "background_sheet.png", 448, 252);
+    std::vector<std::uint8_t> sky;
+    sky_sheet.frame(3).to_rgba(sky);
+    const plat::Surface back = plat::Surface::load(dir / "cloud_back_sheet.png");
+    const plat::Surface front = plat::Surface::load(dir / "cloud_front_sheet.png");
+    const plat::Surface& scene = Camera::_off_screen;
+    const plat::Surface& hud = Camera::_screen_UI;
+    const int sw = 1920;
+    const int sh = 1080;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(sw) * sh);
+    const auto placed = [&](const gl_compositor::PanResult& p, double zoom, double ox, int tw, int th) {
+        gl_compositor::QuadPlacement q;
+        q.x = p.x;
+        q.y = p.y;
+        q.zoom = zoom;
+        q.kx = p.stretch.first;
+        q.ky = p.stretch.second;
+        q.ox = ox;
+        q.texture_w = tw;
+        q.texture_h = th;
+        q.screen_w = sw;
+        q.screen_h = sh;
+        return q;
+    };
+    const auto complete = [&](soft_frame::Sampling& s) {
+        for (std::size_t k = 0; k < s.odd_columns().size(); ++k) {
+            std::vector<std::uint32_t> t(static_cast<std::size_t>(sh));
+            for (int y = 0; y < sh; ++y)
+                t[static_cast<std::size_t>(y)] = soft_frame::pack(s.column(s.odd_columns()[k]), s.row(y));
+            s.set_column(k, std::move(t));
+        }
+        for (std::size_t k = 0; k < s.odd_rows().size(); ++k) {
+            std::vector<std::uint32_t> t(static_cast<std::size_t>(sw));
+            for (int x = 0; x < sw; ++x)
+                t[static_cast<std::size_t>(x)] = soft_frame::pack(s.column(x), s.row(s.odd_rows()[k]));
+            s.set_row(k, std::move(t));
+        }
+    };
+    int frame_no = 0;
+    report("composed match frame: sky, clouds, scene and HUD at zoom 2.5, the camera moving (CPU, one thread)", 200,
+           [&] {
+               ++frame_no;
+               const double zoom = 2.5;
+               const auto sky_pan = gl_compositor::fit(0.1 * std::sin(frame_no * 0.05), 0.3, 448, 252, zoom);
+               const double ox = -sky_pan.x * zoom * 2;
+               std::vector<soft_frame::Sampling> s;
+               s.emplace_back(placed(sky_pan, zoom, 0, 448, 252), false);
+               s.emplace_back(placed(gl_compositor::fit(-0.1, sky_pan.y, 896, 252, zoom), zoom, ox, back.width(),
+                                     back.height()),
+                              false);
+               s.emplace_back(placed(gl_compositor::fit(0.05, sky_pan.y, 896, 252, zoom), zoom, ox, front.width(),
+                                     front.height()),
+                              false);
+               s.emplace_back(placed(gl_compositor::fit(sky_pan.x, sky_pan.y, scene.width(), scene.height(), zoom),
+                                     zoom, 0, scene.width(), scene.height()),
+                              true);
+               s.emplace_back(placed(gl_compositor::PanResult{}, 1, 0, hud.width(), hud.height()), true);
+               for (auto& one : s)
+                   complete(one);
+               std::vector<soft_frame::Layer> layers(5);
+               layers[0] = {sky.data(), 448 * 4, &s[0], true, false};
+               layers[1] = {back.row(0), static_cast<std::size_t>(back.sdl()->pitch), &s[1], false, false};
+               layers[2] = {front.row(0), static_cast<std::size_t>(front.sdl()->pitch), &s[2], false, false};
+               layers[3] = {scene.row(0), static_cast<std::size_t>(scene.sdl()->pitch), &s[3], false, true};
+               layers[4] = {hud.row(0), static_cast<std::size_t>(hud.sdl()->pitch), &s[4], false, false};
+               soft_frame::compose(layers, out.data(), static_cast<std::size_t>(sw), sw, sh);
+               sink = sink + out[out.size() / 2];
+           });
     game.partie.reset();
     plat::set_tick_source(nullptr);
     plat::set_key_state_source(nullptr);
@@ -456,6 +555,14 @@ int main(int argc, char** argv)
         real_frames(root);
         return 0;
     }
+    // `... composed` times only the CPU's composition of a match frame.
+    if (argc > 2 && std::string(argv[2]) == "composed") {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        composed_match_frame();
+        return 0;
+    }
     // `... crews N` plays N headless matches of the computer crew against a random one.
     if (argc > 2 && std::string(argv[2]) == "crews") {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -500,6 +607,7 @@ int main(int argc, char** argv)
 
     match_scene();
     match_frame();
+    composed_match_frame();
     menu_scroll_frame();
     game_menu_frames();
 

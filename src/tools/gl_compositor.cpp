@@ -2,6 +2,7 @@
 
 #include "platform/Sources.hpp"
 #include "tools/ScreenSize.hpp"
+#include "tools/soft_frame.hpp"
 #include "tools/sprite_sheet.hpp"
 
 #include <SDL2/SDL_syswm.h>
@@ -11,12 +12,19 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glx.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 namespace gl_compositor {
@@ -132,6 +140,37 @@ Presenter& presenter()
     static Presenter p;
     return p;
 }
+
+// The window's picture when a match frame is composed by the CPU: an X shared-memory image put on the
+// window at the present, with no quad drawn.
+struct SoftScreen {
+    bool usable = false;  // the window's visual and server allow it
+    bool allowed = true;
+    bool shown = false;   // the window shows the image at the next present, not the back buffer
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    GC gc = nullptr;
+    int w = 0;
+    int h = 0;
+    // Per layer, bottom first: how it sampled the last frame composed, kept while its quad stays put.
+    std::array<soft_frame::Sampling, 5> sampling;
+    // The sky frames' texels as RGBA (their surfaces have none), by frame.
+    std::map<std::pair<const plat::Surface*, std::uint64_t>, std::vector<std::uint8_t>> sky_rgba;
+    // Index pictures by size and wrap: texel (i, j) holds i and j, to ask the renderer what it samples.
+    std::map<std::tuple<int, int, bool>, GLuint> index_textures;
+};
+SoftScreen& soft_screen()
+{
+    static SoftScreen soft;
+    return soft;
+}
+
+// A frame is being drawn into the back buffer: the window shows it at the next present.
+void drawing_with_renderer() { soft_screen().shown = false; }
 
 void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint wrap)
 {
@@ -277,6 +316,10 @@ void init()
     // A new context: no texture of it has storage yet, and the HUD texture is empty.
     storages().clear();
     hud_cover() = HudCover{};
+    SoftScreen& soft = soft_screen();
+    soft.index_textures.clear();
+    soft.sampling = {};
+    soft.shown = false;
     GLuint names[3] = {0, 0, 0};
     glGenTextures(3, names);
     texID = names[0];
@@ -309,6 +352,7 @@ void warm_up()
 {
     const plat::Surface blank(screen_w(), screen_h(), true);
     cleangl();
+    drawing_with_renderer();
     surfaceToTexture(blank, texID, true);
     glBindTexture(GL_TEXTURE_2D, texID);
     // Both ways a quad is drawn, so that each has its code ready: opaque, and blended.
@@ -324,6 +368,7 @@ void cleangl(bool clear)
     if (clear) {
         glClear(GL_COLOR_BUFFER_BIT);
         forget_kept_frames();
+        drawing_with_renderer();
     }
     glLoadIdentity();
     glDisable(GL_LIGHTING);
@@ -426,6 +471,7 @@ ScenePlan plan_with(const AlphaSummary& alpha, const plat::Surface& surface, dou
 
 PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
 {
+    drawing_with_renderer();
     kept_match().valid = false;
     surfaceToTexture(surface, texID, true);
     glBindTexture(GL_TEXTURE_2D, texID);
@@ -445,6 +491,7 @@ PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
 PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize,
                                ScenePlan& plan)
 {
+    drawing_with_renderer();
     kept_match().valid = false;
     KeptScene& kept = kept_scene();
     const PanResult pan = fit(x, y, surface.width(), surface.height(), zoom, maximize);
@@ -518,8 +565,274 @@ PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y,
     return p;
 }
 
+namespace {
+
+// More than this many pixels of odd columns and rows to ask the renderer about (a quad whose pixel
+// centres fall on texel edges all along, as at zoom 1) and the renderer draws the frame itself.
+constexpr std::size_t most_asked_pixels = 400000;
+
+GLuint index_texture(int w, int h, bool repeat)
+{
+    SoftScreen& soft = soft_screen();
+    const auto key = std::make_tuple(w, h, repeat);
+    if (const auto it = soft.index_textures.find(key); it != soft.index_textures.end())
+        return it->second;
+    // Twelve bits each for the column and the row, in the red, green and blue bytes that a back
+    // buffer without alpha keeps.
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(w) * h * 4);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            std::uint8_t* t = &texels[(static_cast<std::size_t>(j) * w + i) * 4];
+            t[0] = static_cast<std::uint8_t>(i & 0xFF);
+            t[1] = static_cast<std::uint8_t>((i >> 8) | (j & 0xF) << 4);
+            t[2] = static_cast<std::uint8_t>(j >> 4);
+            t[3] = 0xFF;
+        }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    soft.index_textures.emplace(key, name);
+    return name;
+}
+
+// Has the renderer draw the sampling's quad with its index picture on the odd columns and rows, into
+// the back buffer, and reads back which texel each of their pixels sampled.
+void ask_renderer(soft_frame::Sampling& s)
+{
+    const QuadPlacement& q = s.placement();
+    if (s.odd_columns().empty() && s.odd_rows().empty())
+        return;
+    glBindTexture(GL_TEXTURE_2D, index_texture(q.texture_w, q.texture_h, s.repeat()));
+    glDisable(GL_BLEND);
+    glEnable(GL_SCISSOR_TEST);
+    const auto draw = [&] { draw_quad(q.x, q.y, q.zoom, {q.kx, q.ky}, q.ox, q.oy); };
+    for (const int x : s.odd_columns()) {
+        glScissor(x, 0, 1, q.screen_h);
+        draw();
+    }
+    for (const int y : s.odd_rows()) {
+        glScissor(0, q.screen_h - 1 - y, q.screen_w, 1);
+        draw();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto decode = [](const std::uint8_t* p) {
+        return soft_frame::pack(p[0] | (p[1] & 0xF) << 8, p[1] >> 4 | p[2] << 4);
+    };
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(std::max(q.screen_w, q.screen_h)) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (std::size_t k = 0; k < s.odd_columns().size(); ++k) {
+        glReadPixels(s.odd_columns()[k], 0, 1, q.screen_h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_h));
+        for (int y = 0; y < q.screen_h; ++y) // the read's rows run from the bottom
+            texels[static_cast<std::size_t>(y)] = decode(&read[static_cast<std::size_t>(q.screen_h - 1 - y) * 4]);
+        s.set_column(k, std::move(texels));
+    }
+    for (std::size_t k = 0; k < s.odd_rows().size(); ++k) {
+        glReadPixels(0, q.screen_h - 1 - s.odd_rows()[k], q.screen_w, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_w));
+        for (int x = 0; x < q.screen_w; ++x)
+            texels[static_cast<std::size_t>(x)] = decode(&read[static_cast<std::size_t>(x) * 4]);
+        s.set_row(k, std::move(texels));
+    }
+}
+
+bool same_placement(const QuadPlacement& a, const QuadPlacement& b)
+{
+    return a.x == b.x && a.y == b.y && a.zoom == b.zoom && a.kx == b.kx && a.ky == b.ky && a.ox == b.ox &&
+           a.oy == b.oy && a.texture_w == b.texture_w && a.texture_h == b.texture_h && a.screen_w == b.screen_w &&
+           a.screen_h == b.screen_h;
+}
+
+// `tell_server`: the image's connection is still the window's; a new window may come with a new
+// connection, which never knew the segment (the old one let it go when it closed).
+void drop_image(SoftScreen& soft, bool tell_server)
+{
+    if (!soft.image)
+        return;
+    if (tell_server) {
+        XShmDetach(soft.display, &soft.shm);
+        XSync(soft.display, False);
+    }
+    soft.image->data = nullptr; // the segment is not XDestroyImage's to free
+    XDestroyImage(soft.image);
+    shmdt(soft.shm.shmaddr);
+    soft.image = nullptr;
+    soft.w = soft.h = 0;
+}
+
+bool attach_failed = false;
+int note_attach_failure(::Display*, XErrorEvent*)
+{
+    attach_failed = true;
+    return 0;
+}
+
+// The shared-memory image of the screen's size, made on first use; false when the server refuses it.
+bool soft_image(SoftScreen& soft, int w, int h)
+{
+    if (soft.image && soft.w == w && soft.h == h)
+        return true;
+    drop_image(soft, true);
+    XImage* image = XShmCreateImage(soft.display, soft.visual, static_cast<unsigned>(soft.depth), ZPixmap, nullptr,
+                                    &soft.shm, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (!image)
+        return soft.usable = false;
+    if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
+        XDestroyImage(image);
+        return soft.usable = false;
+    }
+    soft.shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
+    if (soft.shm.shmid < 0) {
+        XDestroyImage(image);
+        return soft.usable = false;
+    }
+    soft.shm.shmaddr = image->data = static_cast<char*>(shmat(soft.shm.shmid, nullptr, 0));
+    soft.shm.readOnly = False;
+    attach_failed = false;
+    XSync(soft.display, False);
+    const auto previous = XSetErrorHandler(note_attach_failure);
+    const bool attached = XShmAttach(soft.display, &soft.shm) && (XSync(soft.display, False), !attach_failed);
+    XSetErrorHandler(previous);
+    // Marked for removal now: the segment goes when both sides have let it go, even after a crash.
+    shmctl(soft.shm.shmid, IPC_RMID, nullptr);
+    if (image->data == reinterpret_cast<char*>(-1) || !attached) {
+        if (image->data != reinterpret_cast<char*>(-1))
+            shmdt(image->data);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return soft.usable = false;
+    }
+    if (!soft.gc)
+        soft.gc = XCreateGC(soft.display, soft.window, 0, nullptr);
+    soft.image = image;
+    soft.w = w;
+    soft.h = h;
+    return true;
+}
+
+// The match frame composed by the CPU into the shared-memory image, or nothing when the renderer has
+// to draw it.
+std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
+{
+    SoftScreen& soft = soft_screen();
+    const BackgroundLayers& layers = frame.background;
+    const plat::Surface& scene = *frame.scene;
+    if (!soft.usable || !soft.allowed || !layers.background_pixels || !layers.cloud_back_pixels ||
+        !layers.cloud_front_pixels || !scene.has_alpha() || !layers.cloud_back_pixels->has_alpha() ||
+        !layers.cloud_front_pixels->has_alpha() || (frame.hud && !frame.hud->has_alpha()))
+        return std::nullopt;
+    const double zoom = std::max(1.0, frame.zoom);
+    const auto [bw, bh] = layers.background_size;
+    const PanResult sky = fit(frame.x, frame.y, bw, bh, zoom, frame.maximize);
+    const double ox = -sky.x * zoom * 2;
+    const auto cloud = [&](double pan, std::pair<double, double> size) {
+        return fit(pan, sky.y, size.first, size.second, zoom, frame.maximize);
+    };
+    const PanResult back = cloud(layers.cloud_back_pan, layers.cloud_back_size);
+    const PanResult front = cloud(layers.cloud_front_pan, layers.cloud_front_size);
+    const PanResult scene_pan = fit(sky.x, sky.y, scene.width(), scene.height(), zoom, frame.maximize);
+
+    struct Wanted {
+        QuadPlacement q;
+        bool repeat;
+        const plat::Surface* pixels;
+    };
+    // Each texture holds its picture at the picture's own size.
+    const auto at = [&](const PanResult& pan, double z, double ox_, const plat::Surface& pixels) {
+        return placement(pan, z, ox_, 0, pixels.width(), pixels.height());
+    };
+    std::vector<Wanted> wanted{{at(sky, zoom, 0, *layers.background_pixels), false, layers.background_pixels},
+                               {at(back, zoom, ox, *layers.cloud_back_pixels), false, layers.cloud_back_pixels},
+                               {at(front, zoom, ox, *layers.cloud_front_pixels), false, layers.cloud_front_pixels},
+                               {at(scene_pan, zoom, 0, scene), true, &scene}};
+    if (frame.hud)
+        wanted.push_back({at(PanResult{}, 1, 0, *frame.hud), true, frame.hud});
+
+    // Each layer's sampling: the last one while its quad stays put, else a new one to be completed.
+    std::array<std::optional<soft_frame::Sampling>, 5> fresh;
+    std::array<const soft_frame::Sampling*, 5> sampling{};
+    std::size_t asked = 0;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        const Wanted& want = wanted[k];
+        if (want.q.texture_w > 4096 || want.q.texture_h > 4096)
+            return std::nullopt;
+        const soft_frame::Sampling& last = soft.sampling[k];
+        if (last.complete() && same_placement(last.placement(), want.q) && last.repeat() == want.repeat &&
+            last.placement().screen_w > 1) {
+            sampling[k] = &last;
+            continue;
+        }
+        fresh[k].emplace(want.q, want.repeat);
+        if (!fresh[k]->covers())
+            return std::nullopt;
+        sampling[k] = &*fresh[k];
+        asked += fresh[k]->odd_columns().size() * static_cast<std::size_t>(want.q.screen_h) +
+                 fresh[k]->odd_rows().size() * static_cast<std::size_t>(want.q.screen_w);
+    }
+    if (asked > most_asked_pixels || !soft_image(soft, screen_w(), screen_h()))
+        return std::nullopt;
+    for (auto& one : fresh)
+        if (one)
+            ask_renderer(*one);
+    // The back buffer now holds the questions, and the textures were not refilled.
+    forget_kept_frames();
+    kept_match().textures = false;
+
+    const plat::Surface& sky_pixels = *layers.background_pixels;
+    if (soft.sky_rgba.size() > 64) // pictures of a background that is gone
+        soft.sky_rgba.clear();
+    std::vector<std::uint8_t>& sky_rgba = soft.sky_rgba[{&sky_pixels, sky_pixels.version()}];
+    if (sky_rgba.empty())
+        sky_pixels.to_rgba(sky_rgba);
+    std::vector<soft_frame::Layer> composed;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        soft_frame::Layer l;
+        l.sampling = sampling[k];
+        if (k == 0) {
+            l.rgba = sky_rgba.data();
+            l.pitch = static_cast<std::size_t>(sky_pixels.width()) * 4;
+            l.opaque = true;
+        } else {
+            l.rgba = wanted[k].pixels->row(0);
+            l.pitch = static_cast<std::size_t>(wanted[k].pixels->sdl()->pitch);
+            l.hides = wanted[k].pixels == &scene; // the island and the sea hide the sky and the clouds
+        }
+        composed.push_back(l);
+    }
+    // On both cores at once: the renderer's threads, which would have drawn the frame, are idle.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(soft.image->data);
+    const auto stride = static_cast<std::size_t>(soft.image->bytes_per_line) / 4;
+    std::thread other([&] { soft_frame::compose(composed, pixels, stride, screen_w(), screen_h(), 1, 2); });
+    soft_frame::compose(composed, pixels, stride, screen_w(), screen_h(), 0, 2);
+    other.join();
+
+    for (std::size_t k = 0; k < fresh.size(); ++k)
+        if (fresh[k])
+            soft.sampling[k] = std::move(*fresh[k]);
+    soft.shown = true;
+    plan = ScenePlan{};
+    plan.pan = scene_pan;
+    plan.zoom = zoom;
+    return scene_pan;
+}
+
+} // namespace
+
 PanResult matchToScreen(const MatchFrame& frame, ScenePlan& plan, bool changes_only)
 {
+    if (const auto composed = soft_match(frame, plan))
+        return *composed;
+    drawing_with_renderer();
     const BackgroundLayers& layers = frame.background;
     const plat::Surface& scene = *frame.scene;
     const double zoom = std::max(1.0, frame.zoom);
@@ -698,6 +1011,54 @@ void init_presenter(SDL_Window* window)
     p.copy = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
     p.display = info.info.x11.display;
     p.drawable = info.info.x11.window;
+
+    // Composed match frames need the server's shared memory and a visual whose 32-bit pixels are
+    // 0x00RRGGBB.
+    SoftScreen& soft = soft_screen();
+    drop_image(soft, false);
+    soft.gc = nullptr; // the old connection's, gone with it or with its window
+    soft.usable = false;
+    soft.shown = false;
+    XWindowAttributes attributes;
+    if (!XShmQueryExtension(p.display) || !XGetWindowAttributes(p.display, p.drawable, &attributes) ||
+        attributes.depth != 24 || !attributes.visual || attributes.visual->red_mask != 0xFF0000 ||
+        attributes.visual->green_mask != 0xFF00 || attributes.visual->blue_mask != 0xFF)
+        return;
+    soft.display = p.display;
+    soft.window = p.drawable;
+    soft.visual = attributes.visual;
+    soft.depth = attributes.depth;
+    soft.usable = true;
+}
+
+bool soft_frames() { return soft_screen().usable && soft_screen().allowed; }
+
+void allow_soft_frames(bool allowed) { soft_screen().allowed = allowed; }
+
+bool frame_composed() { return soft_screen().shown && soft_screen().image; }
+
+std::vector<std::uint8_t> read_frame(int w, int h)
+{
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    const SoftScreen& soft = soft_screen();
+    if (!soft.shown || !soft.image) {
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    for (int y = 0; y < std::min(h, soft.h); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(soft.image->data + static_cast<std::ptrdiff_t>(y) *
+                                                                                     soft.image->bytes_per_line);
+        std::uint8_t* out = &px[static_cast<std::size_t>(h - 1 - y) * w * 4];
+        for (int x = 0; x < std::min(w, soft.w); ++x) {
+            out[x * 4] = static_cast<std::uint8_t>(row[x] >> 16);
+            out[x * 4 + 1] = static_cast<std::uint8_t>(row[x] >> 8);
+            out[x * 4 + 2] = static_cast<std::uint8_t>(row[x]);
+            out[x * 4 + 3] = 0xFF; // as the back buffer, which has no alpha, reads
+        }
+    }
+    return px;
 }
 
 bool keeps_back_buffer() { return presenter().copy != nullptr; }
@@ -707,6 +1068,14 @@ void submit() { glFlush(); }
 void present(SDL_Window* window)
 {
     const Presenter& p = presenter();
+    SoftScreen& soft = soft_screen();
+    if (soft.shown && soft.image) {
+        XShmPutImage(soft.display, soft.window, soft.gc, soft.image, 0, 0, 0, 0, static_cast<unsigned>(soft.w),
+                     static_cast<unsigned>(soft.h), False);
+        // The next frame is composed into the same memory: the server must have copied this one.
+        XSync(soft.display, False);
+        return;
+    }
     if (p.copy) {
         int w = 0;
         int h = 0;
@@ -732,6 +1101,7 @@ Coords checkCoord(double x, double y, double zoom, const plat::Surface& surface,
 
 void uiToScreen(const plat::Surface* surface)
 {
+    drawing_with_renderer();
     kept_match().valid = false;
     HudCover& hud = hud_cover();
     if (surface) {
@@ -785,12 +1155,12 @@ void background::upload()
         frames_.push_back(returnSurfaceToTexture(sky.frame(k), false));
         frame_pixels_.push_back(sky.frame(k).copy());
     }
-    const plat::Surface back = plat::Surface::load(dir / "cloud_back_sheet.png");
-    const plat::Surface front = plat::Surface::load(dir / "cloud_front_sheet.png");
-    cloud_back_ = returnSurfaceToTexture(back, true);
-    cloud_front_ = returnSurfaceToTexture(front, true);
-    cloud_back_alpha_.build(back);
-    cloud_front_alpha_.build(front);
+    cloud_back_pixels_ = plat::Surface::load(dir / "cloud_back_sheet.png");
+    cloud_front_pixels_ = plat::Surface::load(dir / "cloud_front_sheet.png");
+    cloud_back_ = returnSurfaceToTexture(cloud_back_pixels_, true);
+    cloud_front_ = returnSurfaceToTexture(cloud_front_pixels_, true);
+    cloud_back_alpha_.build(cloud_back_pixels_);
+    cloud_front_alpha_.build(cloud_front_pixels_);
 }
 
 void background::prepare()
@@ -827,6 +1197,8 @@ BackgroundLayers background::next()
     out.cloud_front_pan = front_pan(t);
     out.cloud_back_alpha = &cloud_back_alpha_;
     out.cloud_front_alpha = &cloud_front_alpha_;
+    out.cloud_back_pixels = &cloud_back_pixels_;
+    out.cloud_front_pixels = &cloud_front_pixels_;
     return out;
 }
 

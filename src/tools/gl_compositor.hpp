@@ -52,6 +52,16 @@ void cleangl(bool clear = true);
 // the scene redraws only what changed. Anywhere else the buffers are swapped, as usual.
 void init_presenter(SDL_Window* window);
 bool keeps_back_buffer();
+// Whether match frames may be composed by the CPU and shown from an X shared-memory image (see
+// soft_frame.hpp): on a software renderer whose window is on a 24-bit X visual with MIT-SHM, unless
+// turned off here. A match frame whose layers do not all cover the screen is drawn by the renderer.
+bool soft_frames();
+void allow_soft_frames(bool allowed);
+// Whether the window's next present shows a frame composed by the CPU.
+bool frame_composed();
+// The picture the window shows at the next present, RGBA rows from the bottom as glReadPixels gives
+// them: the composed frame when the last frame was composed, else the back buffer.
+std::vector<std::uint8_t> read_frame(int w, int h);
 // Hands what was drawn to the renderer, which rasterises it while the caller waits for the frame's time.
 void submit();
 void present(SDL_Window* window);
@@ -135,6 +145,9 @@ struct BackgroundLayers {
     const AlphaSummary* cloud_front_alpha = nullptr;
     // The sky frame's pixels, so a frame can tell where the next one differs; none: everywhere.
     const plat::Surface* background_pixels = nullptr;
+    // The cloud pictures' pixels, for a frame composed without the renderer; none: always drawn by it.
+    const plat::Surface* cloud_back_pixels = nullptr;
+    const plat::Surface* cloud_front_pixels = nullptr;
 };
 
 // What a match frame shows, bottom to top: the background layers, the scene at the camera, the HUD.
@@ -176,6 +189,8 @@ private:
     std::filesystem::path root_;
     std::vector<unsigned int> frames_;
     std::vector<plat::Surface> frame_pixels_;
+    plat::Surface cloud_back_pixels_;
+    plat::Surface cloud_front_pixels_;
     unsigned int cloud_back_ = 0;
     unsigned int cloud_front_ = 0;
     AlphaSummary cloud_back_alpha_;

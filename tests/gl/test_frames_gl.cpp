@@ -31,9 +31,10 @@
 namespace {
 
 // A window and context of a given size for one test; the compositor's textures are made in it.
+// `composed`: match frames may be composed by the CPU, as the game does on a software renderer.
 class Window {
 public:
-    Window(int w, int h) : w_(w), h_(h)
+    Window(int w, int h, bool composed = false) : w_(w), h_(h)
     {
         window_ = SDL_CreateWindow("frames", 0, 0, w, h, SDL_WINDOW_OPENGL);
         if (window_)
@@ -43,9 +44,13 @@ public:
         gl_compositor::init();
         gl_compositor::config();
         gl_compositor::cleangl(); // leaves the clear colour every later frame starts from
+        if (context_ && composed)
+            gl_compositor::init_presenter(window_);
+        gl_compositor::allow_soft_frames(composed);
     }
     ~Window()
     {
+        gl_compositor::allow_soft_frames(true);
         ScreenSize::resolution = saved_;
         if (context_)
             SDL_GL_DeleteContext(context_);
@@ -56,6 +61,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     bool ok() const { return context_ != nullptr; }
+    // What the game's next present would show.
+    std::vector<std::uint8_t> shown() const { return gl_compositor::read_frame(w_, h_); }
+    // The back buffer, where the plain composition draws.
     std::vector<std::uint8_t> read() const
     {
         glFinish();
@@ -187,6 +195,7 @@ struct View {
 struct Screen {
     const char* name;
     int w, h;
+    bool composed = false; // match frames composed by the CPU where they can be
 };
 
 class MatchFrames : public ::testing::TestWithParam<Screen> {
@@ -217,7 +226,7 @@ protected:
 TEST_P(MatchFrames, AreThePlainCompositionPixelForPixel)
 {
     const Screen screen = GetParam();
-    Window window(screen.w, screen.h);
+    Window window(screen.w, screen.h, screen.composed);
     ASSERT_TRUE(window.ok()) << SDL_GetError();
     Camera::create(PATH);
     Game game;
@@ -235,8 +244,22 @@ TEST_P(MatchFrames, AreThePlainCompositionPixelForPixel)
     Camera::HUD = true;
     Camera::maximise = true;
     PlainComposition plain;
-    const View views[] = {{0, 0, 1, 0},          {0.2, -0.1, 1.5, 4321}, {-0.4, 0.3, 2.7, 19999},
-                          {0.05, 0.05, 1.1, 33333}, {3, 3, 3, 61234},     {-3, -3, 1.9, 150}};
+    std::vector<View> views{{0, 0, 1, 0},          {0.2, -0.1, 1.5, 4321}, {-0.4, 0.3, 2.7, 19999},
+                            {0.05, 0.05, 1.1, 33333}, {3, 3, 3, 61234},     {-3, -3, 1.9, 150}};
+    if (screen.composed) {
+        // A composed frame takes the texel under each pixel centre from its own arithmetic, and only
+        // near texel edges from the renderer: views anywhere, at any zoom, and at the edges' limits.
+        std::uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) / double(1u << 24);
+        };
+        for (int i = 0; i < 24; ++i)
+            views.push_back({next() - 0.5, next() - 0.5, 1 + next() * 3, static_cast<std::uint32_t>(next() * 90000)});
+        views.push_back({3, -3, 2.5, 777});
+        views.push_back({0, 0, 2, 0});
+    }
+    int composed = 0;
     for (const View& v : views) {
         SCOPED_TRACE("view " + std::to_string(v.x) + ", " + std::to_string(v.y) + " zoom " + std::to_string(v.zoom) +
                      " at " + std::to_string(v.t) + " ms");
@@ -246,10 +269,15 @@ TEST_P(MatchFrames, AreThePlainCompositionPixelForPixel)
         Camera::zoom = v.zoom;
         gl_compositor::cleangl();
         Camera::render_match();
-        const auto got = window.read();
+        composed += gl_compositor::frame_composed();
+        const auto got = window.shown();
         plain.match(v.t, v.x, v.y, v.zoom, Camera::_off_screen, &Camera::_screen_UI);
         EXPECT_EQ(differences(got, window.read(), screen.w), "");
     }
+    if (screen.composed)
+        EXPECT_GE(composed, static_cast<int>(views.size()) - 3) << "frames composed by the CPU";
+    else
+        EXPECT_EQ(composed, 0);
     game.partie.reset();
 }
 
@@ -259,7 +287,7 @@ TEST_P(MatchFrames, AreThePlainCompositionPixelForPixel)
 TEST_P(MatchFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
 {
     const Screen screen = GetParam();
-    Window window(screen.w, screen.h);
+    Window window(screen.w, screen.h, screen.composed);
     ASSERT_TRUE(window.ok()) << SDL_GetError();
     Camera::create(PATH);
     Game game;
@@ -327,7 +355,7 @@ TEST_P(MatchFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
         const double y = Camera::y;
         gl_compositor::cleangl(false);
         Camera::render_match(true);
-        const auto got = window.read();
+        const auto got = window.shown();
         // The plain composition draws into the same back buffer: when it matches, the next frame
         // starts from exactly the frame it expects.
         plain.match(clock.now_ms(), x, y, Camera::zoom, scene, &hud);
@@ -337,7 +365,9 @@ TEST_P(MatchFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MatchFrames,
-                         ::testing::Values(Screen{"full_hd", 1920, 1080}, Screen{"four_by_three", 1280, 960}),
+                         ::testing::Values(Screen{"full_hd", 1920, 1080}, Screen{"four_by_three", 1280, 960},
+                                           Screen{"full_hd_composed", 1920, 1080, true},
+                                           Screen{"four_by_three_composed", 1280, 960, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuFrames, TheMainMenuIsThePlainCompositionPixelForPixel)

@@ -1,0 +1,103 @@
+#pragma once
+// A match frame composed by the CPU exactly as the software renderer draws its layers' quads.
+//
+// The software renderer pays CPU time for every screen pixel a quad covers: when the camera moves,
+// every layer moves and every pixel is drawn again, about 28 ms of its CPU per frame, more than a
+// frame's time on two cores. Composed here from tables of the texel that each screen column and
+// row samples, the same picture takes a few milliseconds and is shown without any quad. Its pixels
+// are the renderer's own:
+//  - nearest sampling picks the texel under each pixel centre; where a centre lies so near a texel
+//    edge that the renderer's float rounding decides (and its triangles may decide differently),
+//    the pixel's texel is the one the renderer reports for it (see `Sampling::set_column`);
+//  - blending is the renderer's own 8-bit arithmetic for GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA.
+#include "tools/screen_cover.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace soft_frame {
+
+using gl_compositor::QuadPlacement;
+
+// x * y / 255, rounded as the renderer rounds it (not always to the nearest: 191 * 253 gives 189).
+constexpr int mul8(int x, int y)
+{
+    const int t = x * y;
+    return (t + 128 + (t >> 8)) >> 8;
+}
+// One 8-bit channel of `src` with alpha `a` blended over `dst`.
+constexpr int blend8(int src, int dst, int a) { return mul8(src, a) + mul8(dst, 255 - a); }
+
+// A texel as a pixel's sample: column and row packed into one word.
+constexpr std::uint32_t pack(int i, int j) { return static_cast<std::uint32_t>(i) | static_cast<std::uint32_t>(j) << 16; }
+constexpr int texel_column(std::uint32_t t) { return static_cast<int>(t & 0xFFFF); }
+constexpr int texel_row(std::uint32_t t) { return static_cast<int>(t >> 16); }
+
+// Which texel of a texture each screen pixel of a quad samples: a texel column per screen column and
+// a texel row per screen row, except on the "odd" columns and rows whose pixel centres lie within
+// `edge` texels of a texel edge, which hold the renderer's texel for each of their pixels.
+class Sampling {
+public:
+    // The renderer's own rounding stays below 2e-4 texel; beyond five times that, its texel is the
+    // one under the centre.
+    static constexpr double edge = 1.0 / 1024;
+
+    Sampling() = default;
+    // `repeat`: the texture repeats (GL_REPEAT); otherwise its edge texels extend (GL_CLAMP_TO_EDGE).
+    Sampling(const QuadPlacement& q, bool repeat);
+
+    const QuadPlacement& placement() const { return q_; }
+    bool repeat() const { return repeat_; }
+    // Whether the quad covers every pixel of the screen, a quarter pixel past each pixel centre.
+    bool covers() const { return covers_; }
+    const std::vector<int>& odd_columns() const { return odd_cols_; }
+    const std::vector<int>& odd_rows() const { return odd_rows_; }
+    // The renderer's texels down odd column k (screen rows top first), and along odd row k.
+    void set_column(std::size_t k, std::vector<std::uint32_t> texels);
+    void set_row(std::size_t k, std::vector<std::uint32_t> texels);
+    // Whether every odd column and row has its texels.
+    bool complete() const;
+
+    // The texel that screen pixel (x, y) samples, y counted from the top.
+    std::uint32_t texel(int x, int y) const;
+    // For a pixel on neither an odd column nor an odd row.
+    int column(int x) const { return cols_[static_cast<std::size_t>(x)]; }
+    int row(int y) const { return rows_[static_cast<std::size_t>(y)]; }
+    bool odd_column(int x) const { return col_odd_[static_cast<std::size_t>(x)] >= 0; }
+    bool odd_row(int y) const { return row_odd_[static_cast<std::size_t>(y)] >= 0; }
+    // The renderer's texels along screen row y when it is odd (every pixel's), else none.
+    const std::uint32_t* odd_row_texels(int y) const;
+
+private:
+    QuadPlacement q_;
+    bool repeat_ = false;
+    bool covers_ = false;
+    std::vector<int> cols_;
+    std::vector<int> rows_;
+    std::vector<int> col_odd_; // index into odd_cols_, or -1
+    std::vector<int> row_odd_;
+    std::vector<int> odd_cols_;
+    std::vector<int> odd_rows_;
+    std::vector<std::vector<std::uint32_t>> col_texels_;
+    std::vector<std::vector<std::uint32_t>> row_texels_;
+};
+
+// One layer of a frame: RGBA texels, rows top first, as its texture holds them.
+struct Layer {
+    const std::uint8_t* rgba = nullptr;
+    std::size_t pitch = 0; // bytes from one row to the next
+    const Sampling* sampling = nullptr;
+    bool opaque = false; // drawn without blending
+    // Where its texels are opaque, the layers under it are not composed (they would not show).
+    bool hides = false;
+};
+
+// Composes the layers, bottom first, into `out`: screen_w x screen_h pixels, rows top first, `stride`
+// pixels apart, each 0x00RRGGBB (a 24-bit X visual's 32-bit pixel). The bottom layer must be opaque
+// and every layer's sampling must cover the screen and be complete. The rows are shared out in bands
+// among `parts` callers, which may run at once: this one composes part `part` (from 0).
+void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t stride, int screen_w, int screen_h,
+             int part = 0, int parts = 1);
+
+} // namespace soft_frame
