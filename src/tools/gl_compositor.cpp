@@ -147,13 +147,14 @@ struct SoftScreen {
     bool usable = false;  // the window's visual and server allow it
     bool allowed = true;
     bool shown = false;   // the window shows the image at the next present, not the back buffer
+    bool holds_scene = false; // the image holds a scene shown alone, one texel per pixel, as scene_texels
+    TexelDamage scene_texels;
     ::Display* display = nullptr;
     ::Window window = 0;
     Visual* visual = nullptr;
     int depth = 0;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
-    GC gc = nullptr;
     int w = 0;
     int h = 0;
     // Per layer, bottom first: how it sampled the last frame composed, kept while its quad stays put.
@@ -171,6 +172,9 @@ SoftScreen& soft_screen()
 
 // A frame is being drawn into the back buffer: the window shows it at the next present.
 void drawing_with_renderer() { soft_screen().shown = false; }
+
+// The shared-memory image of the screen's size, made on first use; false when the server refuses it.
+bool soft_image(SoftScreen& soft, int w, int h);
 
 void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint wrap)
 {
@@ -488,9 +492,47 @@ PanResult surfaceToScreen(const plat::Surface& surface, const ScenePlan& plan)
     return p;
 }
 
+namespace {
+
+// A frame showing a scene alone at one texel per pixel (a menu, the end screen), composed by the CPU
+// where its pixels changed since the last such frame: the renderer would draw them over the clear
+// colour, black. Nothing when the renderer has to draw it.
+std::optional<PanResult> soft_scene(const plat::Surface& surface, double x, double y, double zoom, bool maximize,
+                                    ScenePlan& plan)
+{
+    SoftScreen& soft = soft_screen();
+    if (!soft.usable || !soft.allowed || !surface.has_alpha() || surface.width() != screen_w() ||
+        surface.height() != screen_h() || zoom != 1)
+        return std::nullopt;
+    const PanResult pan = fit(x, y, surface.width(), surface.height(), zoom, maximize);
+    if (pan.x != 0 || pan.y != 0 || pan.stretch != Stretch{1, 1} || !soft_image(soft, screen_w(), screen_h()))
+        return std::nullopt;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(soft.image->data);
+    const auto stride = static_cast<std::size_t>(soft.image->bytes_per_line) / 4;
+    const auto pitch = static_cast<std::size_t>(surface.sdl()->pitch);
+    if (!soft.shown || !soft.holds_scene) {
+        soft.scene_texels.reset(surface);
+        soft_frame::over_black(surface.row(0), pitch, 0, 0, surface.width(), surface.height(), pixels, stride);
+    } else if (soft.scene_texels.compare(surface)) {
+        for (const plat::Rect& r : soft.scene_texels.rects())
+            soft_frame::over_black(surface.row(0), pitch, r.x, r.y, r.w, r.h, pixels, stride);
+    }
+    forget_kept_frames(); // the back buffer no longer holds what the window shows
+    soft.shown = true;
+    soft.holds_scene = true;
+    plan = ScenePlan{};
+    plan.pan = pan;
+    plan.zoom = zoom;
+    return pan;
+}
+
+} // namespace
+
 PanResult sceneChangesToScreen(const plat::Surface& surface, double x, double y, double zoom, bool maximize,
                                ScenePlan& plan)
 {
+    if (const auto composed = soft_scene(surface, x, y, zoom, maximize, plan))
+        return *composed;
     drawing_with_renderer();
     kept_match().valid = false;
     KeptScene& kept = kept_scene();
@@ -603,47 +645,86 @@ GLuint index_texture(int w, int h, bool repeat)
     return name;
 }
 
-// Has the renderer draw the sampling's quad with its index picture on the odd columns and rows, into
-// the back buffer, and reads back which texel each of their pixels sampled.
-void ask_renderer(soft_frame::Sampling& s)
+// Has the renderer draw the sampling's quad with its index picture along its odd columns (or rows),
+// into the back buffer.
+void draw_lines(const soft_frame::Sampling& s, bool columns)
 {
     const QuadPlacement& q = s.placement();
-    if (s.odd_columns().empty() && s.odd_rows().empty())
-        return;
     glBindTexture(GL_TEXTURE_2D, index_texture(q.texture_w, q.texture_h, s.repeat()));
+    for (const int at : columns ? s.odd_columns() : s.odd_rows()) {
+        if (columns)
+            glScissor(at, 0, 1, q.screen_h);
+        else
+            glScissor(0, q.screen_h - 1 - at, q.screen_w, 1);
+        draw_quad(q.x, q.y, q.zoom, {q.kx, q.ky}, q.ox, q.oy);
+    }
+}
+
+// Reads back which texel each pixel of the sampling's odd columns (or rows) sampled.
+void read_lines(soft_frame::Sampling& s, bool columns, std::vector<std::uint8_t>& read)
+{
+    const QuadPlacement& q = s.placement();
+    const auto decode = [](const std::uint8_t* p) {
+        return soft_frame::pack(p[0] | (p[1] & 0xF) << 8, p[1] >> 4 | p[2] << 4);
+    };
+    const auto& lines = columns ? s.odd_columns() : s.odd_rows();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (columns) {
+            glReadPixels(lines[k], 0, 1, q.screen_h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+            std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_h));
+            for (int y = 0; y < q.screen_h; ++y) // the read's rows run from the bottom
+                texels[static_cast<std::size_t>(y)] = decode(&read[static_cast<std::size_t>(q.screen_h - 1 - y) * 4]);
+            s.set_column(k, std::move(texels));
+        } else {
+            glReadPixels(0, q.screen_h - 1 - lines[k], q.screen_w, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+            std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_w));
+            for (int x = 0; x < q.screen_w; ++x)
+                texels[static_cast<std::size_t>(x)] = decode(&read[static_cast<std::size_t>(x) * 4]);
+            s.set_row(k, std::move(texels));
+        }
+    }
+}
+
+// Asks the renderer which texel it samples on every odd column and row of the samplings. Every wait for
+// the renderer costs, so the layers are drawn together and read back once, columns first, then rows;
+// only a layer whose line another layer of the batch also draws waits for the next batch.
+void ask_renderer(const std::vector<soft_frame::Sampling*>& asking)
+{
+    if (asking.empty())
+        return;
+    const QuadPlacement& first = asking.front()->placement();
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(std::max(first.screen_w, first.screen_h)) * 4);
     glDisable(GL_BLEND);
     glEnable(GL_SCISSOR_TEST);
-    const auto draw = [&] { draw_quad(q.x, q.y, q.zoom, {q.kx, q.ky}, q.ox, q.oy); };
-    for (const int x : s.odd_columns()) {
-        glScissor(x, 0, 1, q.screen_h);
-        draw();
-    }
-    for (const int y : s.odd_rows()) {
-        glScissor(0, q.screen_h - 1 - y, q.screen_w, 1);
-        draw();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const bool columns : {true, false}) {
+        std::vector<soft_frame::Sampling*> left = asking;
+        while (!left.empty()) {
+            std::vector<bool> taken(static_cast<std::size_t>(columns ? first.screen_w : first.screen_h), false);
+            std::vector<soft_frame::Sampling*> batch;
+            std::vector<soft_frame::Sampling*> later;
+            for (soft_frame::Sampling* s : left) {
+                const auto& lines = columns ? s->odd_columns() : s->odd_rows();
+                const bool crosses = std::any_of(lines.begin(), lines.end(),
+                                                 [&](int at) { return taken[static_cast<std::size_t>(at)]; });
+                if (crosses) {
+                    later.push_back(s);
+                    continue;
+                }
+                for (const int at : lines)
+                    taken[static_cast<std::size_t>(at)] = true;
+                batch.push_back(s);
+            }
+            for (const soft_frame::Sampling* s : batch)
+                draw_lines(*s, columns);
+            for (soft_frame::Sampling* s : batch)
+                read_lines(*s, columns, read);
+            left = std::move(later);
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, 0);
-    const auto decode = [](const std::uint8_t* p) {
-        return soft_frame::pack(p[0] | (p[1] & 0xF) << 8, p[1] >> 4 | p[2] << 4);
-    };
-    std::vector<std::uint8_t> read(static_cast<std::size_t>(std::max(q.screen_w, q.screen_h)) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (std::size_t k = 0; k < s.odd_columns().size(); ++k) {
-        glReadPixels(s.odd_columns()[k], 0, 1, q.screen_h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-        std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_h));
-        for (int y = 0; y < q.screen_h; ++y) // the read's rows run from the bottom
-            texels[static_cast<std::size_t>(y)] = decode(&read[static_cast<std::size_t>(q.screen_h - 1 - y) * 4]);
-        s.set_column(k, std::move(texels));
-    }
-    for (std::size_t k = 0; k < s.odd_rows().size(); ++k) {
-        glReadPixels(0, q.screen_h - 1 - s.odd_rows()[k], q.screen_w, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-        std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_w));
-        for (int x = 0; x < q.screen_w; ++x)
-            texels[static_cast<std::size_t>(x)] = decode(&read[static_cast<std::size_t>(x) * 4]);
-        s.set_row(k, std::move(texels));
-    }
 }
 
 bool same_placement(const QuadPlacement& a, const QuadPlacement& b)
@@ -677,7 +758,6 @@ int note_attach_failure(::Display*, XErrorEvent*)
     return 0;
 }
 
-// The shared-memory image of the screen's size, made on first use; false when the server refuses it.
 bool soft_image(SoftScreen& soft, int w, int h)
 {
     if (soft.image && soft.w == w && soft.h == h)
@@ -687,6 +767,7 @@ bool soft_image(SoftScreen& soft, int w, int h)
                                     &soft.shm, static_cast<unsigned>(w), static_cast<unsigned>(h));
     if (!image)
         return soft.usable = false;
+    soft.holds_scene = false;
     if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
         XDestroyImage(image);
         return soft.usable = false;
@@ -712,8 +793,6 @@ bool soft_image(SoftScreen& soft, int w, int h)
         XDestroyImage(image);
         return soft.usable = false;
     }
-    if (!soft.gc)
-        soft.gc = XCreateGC(soft.display, soft.window, 0, nullptr);
     soft.image = image;
     soft.w = w;
     soft.h = h;
@@ -781,9 +860,11 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
     }
     if (asked > most_asked_pixels || !soft_image(soft, screen_w(), screen_h()))
         return std::nullopt;
+    std::vector<soft_frame::Sampling*> asking;
     for (auto& one : fresh)
         if (one)
-            ask_renderer(*one);
+            asking.push_back(&*one);
+    ask_renderer(asking);
     // The back buffer now holds the questions, and the textures were not refilled.
     forget_kept_frames();
     kept_match().textures = false;
@@ -820,6 +901,7 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
         if (fresh[k])
             soft.sampling[k] = std::move(*fresh[k]);
     soft.shown = true;
+    soft.holds_scene = false;
     plan = ScenePlan{};
     plan.pan = scene_pan;
     plan.zoom = zoom;
@@ -1016,7 +1098,6 @@ void init_presenter(SDL_Window* window)
     // 0x00RRGGBB.
     SoftScreen& soft = soft_screen();
     drop_image(soft, false);
-    soft.gc = nullptr; // the old connection's, gone with it or with its window
     soft.usable = false;
     soft.shown = false;
     XWindowAttributes attributes;
@@ -1070,8 +1151,9 @@ void present(SDL_Window* window)
     const Presenter& p = presenter();
     SoftScreen& soft = soft_screen();
     if (soft.shown && soft.image) {
-        XShmPutImage(soft.display, soft.window, soft.gc, soft.image, 0, 0, 0, 0, static_cast<unsigned>(soft.w),
-                     static_cast<unsigned>(soft.h), False);
+        // The screen's default GC copies every plane, as the put needs; Xlib owns it.
+        XShmPutImage(soft.display, soft.window, DefaultGC(soft.display, DefaultScreen(soft.display)), soft.image, 0, 0,
+                     0, 0, static_cast<unsigned>(soft.w), static_cast<unsigned>(soft.h), False);
         // The next frame is composed into the same memory: the server must have copied this one.
         XSync(soft.display, False);
         return;

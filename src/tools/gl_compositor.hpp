@@ -52,9 +52,11 @@ void cleangl(bool clear = true);
 // the scene redraws only what changed. Anywhere else the buffers are swapped, as usual.
 void init_presenter(SDL_Window* window);
 bool keeps_back_buffer();
-// Whether match frames may be composed by the CPU and shown from an X shared-memory image (see
+// Whether frames may be composed by the CPU and shown from an X shared-memory image (see
 // soft_frame.hpp): on a software renderer whose window is on a 24-bit X visual with MIT-SHM, unless
-// turned off here. A match frame whose layers do not all cover the screen is drawn by the renderer.
+// turned off here. Match frames whose layers all cover the screen, and frames that show a scene alone
+// at one texel per pixel (sceneChangesToScreen: the menus, the end screen) are; the renderer draws
+// the others.
 bool soft_frames();
 void allow_soft_frames(bool allowed);
 // Whether the window's next present shows a frame composed by the CPU.

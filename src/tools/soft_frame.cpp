@@ -143,6 +143,23 @@ std::uint32_t blend(std::uint32_t src, std::uint32_t dst, int a)
 
 std::uint32_t to_x(std::uint32_t c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu); }
 
+// RGBA words to X pixels, n of them.
+void to_x(const std::uint32_t* c, std::uint32_t* dst, std::size_t n)
+{
+    std::size_t x = 0;
+    const __m128i green = _mm_set1_epi32(0xFF00);
+    const __m128i red_blue = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+        const __m128i px = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, red_blue), 16), _mm_and_si128(v, green)),
+            _mm_and_si128(_mm_srli_epi32(v, 16), red_blue));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), px);
+    }
+    for (; x < n; ++x)
+        dst[x] = to_x(c[x]);
+}
+
 // blend() for four pixels at once, alpha byte aside.
 __m128i blend4(__m128i src, __m128i dst)
 {
@@ -309,19 +326,23 @@ void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t s
                 over(v, c.data(), 0, w);
             }
         }
-        std::uint32_t* dst = out + static_cast<std::size_t>(y) * stride;
-        std::size_t x = 0;
-        const __m128i green = _mm_set1_epi32(0xFF00);
-        const __m128i red_blue = _mm_set1_epi32(0xFF);
-        for (; x + 4 <= w; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.data() + x));
-            const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, red_blue), 16),
-                                                         _mm_and_si128(v, green)),
-                                            _mm_and_si128(_mm_srli_epi32(v, 16), red_blue));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), px);
-        }
-        for (; x < w; ++x)
-            dst[x] = to_x(c[x]);
+        to_x(c.data(), out + static_cast<std::size_t>(y) * stride, w);
+    }
+}
+
+void over_black(const std::uint8_t* rgba, std::size_t pitch, int x0, int y0, int w, int h, std::uint32_t* out,
+                std::size_t stride)
+{
+    if (w <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(w);
+    std::vector<std::uint32_t> texels(n);
+    std::vector<std::uint32_t> c(n);
+    for (int y = y0; y < y0 + h; ++y) {
+        std::memcpy(texels.data(), rgba + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0) * 4, n * 4);
+        std::fill(c.begin(), c.end(), 0u);
+        over(texels.data(), c.data(), 0, n);
+        to_x(c.data(), out + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0), n);
     }
 }
 

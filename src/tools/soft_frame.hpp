@@ -100,4 +100,9 @@ struct Layer {
 void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t stride, int screen_w, int screen_h,
              int part = 0, int parts = 1);
 
+// Texels x0..x0+w-1 of rows y0..y0+h-1 of an RGBA picture drawn one texel per pixel over black,
+// into the same pixels of `out` (as compose writes them).
+void over_black(const std::uint8_t* rgba, std::size_t pitch, int x0, int y0, int w, int h, std::uint32_t* out,
+                std::size_t stride);
+
 } // namespace soft_frame

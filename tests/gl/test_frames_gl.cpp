@@ -400,12 +400,13 @@ TEST(MenuFrames, TheMainMenuIsThePlainCompositionPixelForPixel)
 
 // A menu frame drawn over the frame before it, redrawing only what changed, must be the whole frame:
 // changes that make tiles see-through, opaque again, half transparent, at the screen's edges, none at
-// all, then a new zoom.
+// all, then a new zoom and back. Drawn by the renderer, and composed by the CPU where it can be.
 TEST(MenuFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    {
-        Window window(1920, 1080);
+    for (const bool composing : {false, true}) {
+        SCOPED_TRACE(composing ? "composed by the CPU" : "drawn by the renderer");
+        Window window(1920, 1080, composing);
         ASSERT_TRUE(window.ok()) << SDL_GetError();
         Camera::create(PATH);
         Game game;
@@ -439,19 +440,25 @@ TEST(MenuFrames, RedrawingOnlyTheChangesGivesTheWholeFrame)
             {"nothing", [] {}},
             {"another zoom", [] { Camera::zoom = 1.3; }},
             {"a change at the new zoom", [&] { scene.fill(plat::Color{0, 0, 255, 40}, plat::Rect(w / 2, 0, 60, h)); }},
+            {"zoom 1 again", [] { Camera::zoom = 1; }},
+            {"a change back at zoom 1", [&] { scene.fill(plat::Color{90, 9, 200, 77}, plat::Rect(3, 5, 700, 300)); }},
         };
         PlainComposition plain;
+        int composed = 0;
         for (const Change& change : changes) {
             SCOPED_TRACE(change.what);
             change.make();
             gl_compositor::cleangl(false);
             Camera::render(true);
-            const auto got = window.read();
+            composed += gl_compositor::frame_composed();
+            const auto got = window.shown();
             // The plain composition draws into the same back buffer: when it matches, the next frame
             // starts from exactly the frame it expects.
             plain.menu(scene, Camera::zoom);
             ASSERT_EQ(differences(got, window.read(), 1920), "");
         }
+        // Every frame but the two at zoom 1.3.
+        EXPECT_EQ(composed, composing ? static_cast<int>(std::size(changes)) - 2 : 0);
         menu_main::game.reset();
         GAME = saved;
     }
