@@ -175,6 +175,16 @@ void match_scene()
     plat::set_key_state_source(nullptr);
 }
 
+// A new match of four characters, one per look, the first played by the keyboard.
+void four_player_match(Game& game)
+{
+    game.partie = std::make_unique<Partie>();
+    game.partie->add_player("j1.1", "perso_1");
+    game.partie->add_player("j2.1", "perso_2", true);
+    game.partie->add_player("j1.2", "perso_3", true);
+    game.partie->add_player("j2.2", "perso_4", true);
+}
+
 // The whole match frame as the main loop runs it: Update (events, timeline, bodies, particles, map,
 // the end test and Draw) and the RGBA export of the scene for the compositor.
 void match_frame()
@@ -187,13 +197,7 @@ void match_frame()
     Camera::create(PATH);
     Game game;
     game.serialized = 1;
-    auto new_match = [&] {
-        game.partie = std::make_unique<Partie>();
-        game.partie->add_player("j1.1", "perso_1");
-        game.partie->add_player("j2.1", "perso_2", true);
-        game.partie->add_player("j1.2", "perso_3", true);
-        game.partie->add_player("j2.2", "perso_4", true);
-    };
+    auto new_match = [&] { four_player_match(game); };
     new_match();
     const auto right = SDL_GetScancodeFromKey(Keyboard::right.key);
     const auto left = SDL_GetScancodeFromKey(Keyboard::left.key);
@@ -243,11 +247,7 @@ void composed_match_frame()
     Camera::create(PATH);
     Game game;
     game.serialized = 1;
-    game.partie = std::make_unique<Partie>();
-    game.partie->add_player("j1.1", "perso_1");
-    game.partie->add_player("j2.1", "perso_2", true);
-    game.partie->add_player("j1.2", "perso_3", true);
-    game.partie->add_player("j2.2", "perso_4", true);
+    four_player_match(game);
     keys.press(SDL_GetScancodeFromKey(Keyboard::right.key));
     for (int i = 0; i < 120; ++i) {
         game.partie->Update(game);
@@ -264,19 +264,8 @@ void composed_match_frame()
     const int sw = 1920;
     const int sh = 1080;
     std::vector<std::uint32_t> out(static_cast<std::size_t>(sw) * sh);
-    const auto placed = [&](const gl_compositor::PanResult& p, double zoom, double ox, int tw, int th) {
-        gl_compositor::QuadPlacement q;
-        q.x = p.x;
-        q.y = p.y;
-        q.zoom = zoom;
-        q.kx = p.stretch.first;
-        q.ky = p.stretch.second;
-        q.ox = ox;
-        q.texture_w = tw;
-        q.texture_h = th;
-        q.screen_w = sw;
-        q.screen_h = sh;
-        return q;
+    const auto placed = [](const gl_compositor::PanResult& p, double zoom, double ox, int tw, int th) {
+        return gl_compositor::placement(p, zoom, ox, 0, tw, th);
     };
     const auto complete = [&](soft_frame::Sampling& s) {
         for (std::size_t k = 0; k < s.odd_columns().size(); ++k) {

@@ -176,6 +176,17 @@ void drawing_with_renderer() { soft_screen().shown = false; }
 // The shared-memory image of the screen's size, made on first use; false when the server refuses it.
 bool soft_image(SoftScreen& soft, int w, int h);
 
+// The image now holds the frame to show; no plan of the renderer's was made for it.
+PanResult shown_composed(SoftScreen& soft, bool scene_alone, ScenePlan& plan, const PanResult& pan, double zoom)
+{
+    soft.shown = true;
+    soft.holds_scene = scene_alone;
+    plan = ScenePlan{};
+    plan.pan = pan;
+    plan.zoom = zoom;
+    return pan;
+}
+
 void upload(const plat::Surface& surface, unsigned int texture, bool rgba, GLint wrap)
 {
     if (texture == texID)
@@ -250,6 +261,8 @@ void draw_in(const std::vector<plat::Rect>& where, bool blend, Draw draw)
         glEnable(GL_BLEND);
 }
 
+} // namespace
+
 QuadPlacement placement(const PanResult& pan, double zoom, double ox, double oy, int texture_w, int texture_h)
 {
     QuadPlacement q;
@@ -266,6 +279,8 @@ QuadPlacement placement(const PanResult& pan, double zoom, double ox, double oy,
     q.screen_h = screen_h();
     return q;
 }
+
+namespace {
 
 
 // The HUD's tiles on the screen as it is now. The HUD quad spans the screen exactly: texture (0, 0) at
@@ -518,12 +533,7 @@ std::optional<PanResult> soft_scene(const plat::Surface& surface, double x, doub
             soft_frame::over_black(surface.row(0), pitch, r.x, r.y, r.w, r.h, pixels, stride);
     }
     forget_kept_frames(); // the back buffer no longer holds what the window shows
-    soft.shown = true;
-    soft.holds_scene = true;
-    plan = ScenePlan{};
-    plan.pan = pan;
-    plan.zoom = zoom;
-    return pan;
+    return shown_composed(soft, true, plan, pan, zoom);
 }
 
 } // namespace
@@ -900,12 +910,7 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
     for (std::size_t k = 0; k < fresh.size(); ++k)
         if (fresh[k])
             soft.sampling[k] = std::move(*fresh[k]);
-    soft.shown = true;
-    soft.holds_scene = false;
-    plan = ScenePlan{};
-    plan.pan = scene_pan;
-    plan.zoom = zoom;
-    return scene_pan;
+    return shown_composed(soft, false, plan, scene_pan, zoom);
 }
 
 } // namespace

@@ -121,6 +121,9 @@ PanResult simpleRender(unsigned int texture, double x, double y, double w, doubl
                        double ox, double oy, const std::vector<plat::Rect>& where, bool opaque);
 // The pan clamped and the stretch for a source of w x h, as simpleRender would draw it; draws nothing.
 PanResult fit(double x, double y, double w, double h, double zoom, bool maximize = true);
+// How a quad placed at `pan` (with its offset) lies on the screen as it is now, for a texture of
+// texture_w x texture_h.
+QuadPlacement placement(const PanResult& pan, double zoom, double ox, double oy, int texture_w, int texture_h);
 // The tiles of a quad placed by simpleRender (with its offset) on which an uploaded picture has
 // something to show; `summary` is the picture's alpha.
 std::vector<Cover> layer_covers(const AlphaSummary& summary, const PanResult& pan, double zoom, double ox, double oy,
