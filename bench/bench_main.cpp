@@ -268,18 +268,12 @@ void composed_match_frame()
         return gl_compositor::placement(p, zoom, ox, 0, tw, th);
     };
     const auto complete = [&](soft_frame::Sampling& s) {
-        for (std::size_t k = 0; k < s.odd_columns().size(); ++k) {
-            std::vector<std::uint32_t> t(static_cast<std::size_t>(sh));
-            for (int y = 0; y < sh; ++y)
-                t[static_cast<std::size_t>(y)] = soft_frame::pack(s.column(s.odd_columns()[k]), s.row(y));
-            s.set_column(k, std::move(t));
-        }
-        for (std::size_t k = 0; k < s.odd_rows().size(); ++k) {
-            std::vector<std::uint32_t> t(static_cast<std::size_t>(sw));
-            for (int x = 0; x < sw; ++x)
-                t[static_cast<std::size_t>(x)] = soft_frame::pack(s.column(x), s.row(s.odd_rows()[k]));
-            s.set_row(k, std::move(t));
-        }
+        for (std::size_t k = 0; k < s.odd_columns().size(); ++k)
+            s.set_column(k, std::vector<std::uint16_t>(static_cast<std::size_t>(sh),
+                                                       static_cast<std::uint16_t>(s.column(s.odd_columns()[k]))));
+        for (std::size_t k = 0; k < s.odd_rows().size(); ++k)
+            s.set_row(k, std::vector<std::uint16_t>(static_cast<std::size_t>(sw),
+                                                    static_cast<std::uint16_t>(s.row(s.odd_rows()[k]))));
     };
     int frame_no = 0;
     report("composed match frame: sky, clouds, scene and HUD at zoom 2.5, the camera moving (CPU, one thread)", 200,

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -157,8 +158,9 @@ struct SoftScreen {
     XShmSegmentInfo shm{};
     int w = 0;
     int h = 0;
-    // Per layer, bottom first: how it sampled the last frame composed, kept while its quad stays put.
-    std::array<soft_frame::Sampling, 5> sampling;
+    // Per layer, bottom first: how it sampled the frames composed lately, the latest first, each kept
+    // while there is room: a camera that comes back to a placement finds the renderer's answers.
+    std::array<std::list<soft_frame::Sampling>, 5> sampling;
     // The sky frames' texels as RGBA (their surfaces have none), by frame.
     std::map<std::pair<const plat::Surface*, std::uint64_t>, std::vector<std::uint8_t>> sky_rgba;
     // Index pictures by size and wrap: texel (i, j) holds i and j, to ask the renderer what it samples.
@@ -655,80 +657,150 @@ GLuint index_texture(int w, int h, bool repeat)
     return name;
 }
 
-// Has the renderer draw the sampling's quad with its index picture along its odd columns (or rows),
-// into the back buffer.
-void draw_lines(const soft_frame::Sampling& s, bool columns)
+// A draw costs the renderer about as much as rasterising this many pixels of the index picture: odd
+// lines this near are drawn as one band, and a layer asked about lines all over the screen draws it
+// whole once.
+constexpr long draw_cost_pixels = 18000;
+
+// Screen lines first..last (columns, or rows counted from the top).
+struct Band {
+    int first;
+    int last;
+};
+
+// A sampling, the odd lines of it that the renderer is asked about, and where its quad is drawn for
+// them: bands of columns, then bands of rows, or the whole screen once for both.
+struct Asking {
+    soft_frame::Sampling* sampling;
+    soft_frame::Sampling::Questions lines;
+    std::vector<Band> column_bands;
+    std::vector<Band> row_bands;
+    bool whole = false;
+
+    const std::vector<std::size_t>& of(bool columns) const { return columns ? lines.columns : lines.rows; }
+    int at(bool columns, std::size_t k) const
+    {
+        return columns ? sampling->odd_columns()[k] : sampling->odd_rows()[k];
+    }
+    // The lines, merged into bands where a draw costs more than the pixels between them; the band
+    // count and pixels drawn go into `cost`.
+    std::vector<Band> bands(bool columns, long across, long& cost) const
+    {
+        std::vector<Band> out;
+        for (const std::size_t k : of(columns)) {
+            const int p = at(columns, k);
+            if (!out.empty() && (p - out.back().last - 1) * across < draw_cost_pixels)
+                out.back().last = p;
+            else
+                out.push_back({p, p});
+        }
+        for (const Band& b : out)
+            cost += draw_cost_pixels + (b.last - b.first + 1) * across;
+        return out;
+    }
+    void plan()
+    {
+        const QuadPlacement& q = sampling->placement();
+        long cost = 0;
+        column_bands = bands(true, q.screen_h, cost);
+        row_bands = bands(false, q.screen_w, cost);
+        whole = cost > draw_cost_pixels + static_cast<long>(q.screen_w) * q.screen_h;
+    }
+    // The bands drawn in one of the two rounds: the whole screen counts as the columns' round.
+    std::vector<Band> drawn(bool columns) const
+    {
+        const QuadPlacement& q = sampling->placement();
+        if (whole)
+            return columns ? std::vector<Band>{{0, q.screen_w - 1}} : std::vector<Band>{};
+        return columns ? column_bands : row_bands;
+    }
+};
+
+// Has the renderer draw the sampling's quad with its index picture in one round's bands, into the back
+// buffer.
+void draw_bands(const Asking& a, bool columns)
 {
-    const QuadPlacement& q = s.placement();
-    glBindTexture(GL_TEXTURE_2D, index_texture(q.texture_w, q.texture_h, s.repeat()));
-    for (const int at : columns ? s.odd_columns() : s.odd_rows()) {
+    const QuadPlacement& q = a.sampling->placement();
+    glBindTexture(GL_TEXTURE_2D, index_texture(q.texture_w, q.texture_h, a.sampling->repeat()));
+    for (const Band& b : a.drawn(columns)) {
+        const int n = b.last - b.first + 1;
         if (columns)
-            glScissor(at, 0, 1, q.screen_h);
+            glScissor(b.first, 0, n, q.screen_h);
         else
-            glScissor(0, q.screen_h - 1 - at, q.screen_w, 1);
+            glScissor(0, q.screen_h - 1 - b.last, q.screen_w, n);
         draw_quad(q.x, q.y, q.zoom, {q.kx, q.ky}, q.ox, q.oy);
     }
 }
 
-// Reads back which texel each pixel of the sampling's odd columns (or rows) sampled.
-void read_lines(soft_frame::Sampling& s, bool columns, std::vector<std::uint8_t>& read)
+// Reads back which texel each pixel of the asked columns (or rows) sampled.
+void read_lines(const Asking& a, bool columns, std::vector<std::uint8_t>& read)
 {
+    soft_frame::Sampling& s = *a.sampling;
     const QuadPlacement& q = s.placement();
-    const auto decode = [](const std::uint8_t* p) {
-        return soft_frame::pack(p[0] | (p[1] & 0xF) << 8, p[1] >> 4 | p[2] << 4);
-    };
-    const auto& lines = columns ? s.odd_columns() : s.odd_rows();
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    // Twelve bits each: the column in the red byte and the green's low half, the row above them.
+    const auto column = [](const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] & 0xF) << 8); };
+    const auto row = [](const std::uint8_t* p) { return static_cast<std::uint16_t>(p[1] >> 4 | p[2] << 4); };
+    for (const std::size_t k : a.of(columns)) {
+        const int at = a.at(columns, k);
         if (columns) {
-            glReadPixels(lines[k], 0, 1, q.screen_h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-            std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_h));
+            glReadPixels(at, 0, 1, q.screen_h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+            std::vector<std::uint16_t> answers(static_cast<std::size_t>(q.screen_h));
             for (int y = 0; y < q.screen_h; ++y) // the read's rows run from the bottom
-                texels[static_cast<std::size_t>(y)] = decode(&read[static_cast<std::size_t>(q.screen_h - 1 - y) * 4]);
-            s.set_column(k, std::move(texels));
+                answers[static_cast<std::size_t>(y)] = column(&read[static_cast<std::size_t>(q.screen_h - 1 - y) * 4]);
+            s.set_column(k, std::move(answers));
         } else {
-            glReadPixels(0, q.screen_h - 1 - lines[k], q.screen_w, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-            std::vector<std::uint32_t> texels(static_cast<std::size_t>(q.screen_w));
+            glReadPixels(0, q.screen_h - 1 - at, q.screen_w, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+            std::vector<std::uint16_t> answers(static_cast<std::size_t>(q.screen_w));
             for (int x = 0; x < q.screen_w; ++x)
-                texels[static_cast<std::size_t>(x)] = decode(&read[static_cast<std::size_t>(x) * 4]);
-            s.set_row(k, std::move(texels));
+                answers[static_cast<std::size_t>(x)] = row(&read[static_cast<std::size_t>(x) * 4]);
+            s.set_row(k, std::move(answers));
         }
     }
 }
 
-// Asks the renderer which texel it samples on every odd column and row of the samplings. Every wait for
-// the renderer costs, so the layers are drawn together and read back once, columns first, then rows;
-// only a layer whose line another layer of the batch also draws waits for the next batch.
-void ask_renderer(const std::vector<soft_frame::Sampling*>& asking)
+// Asks the renderer which texel it samples on the asked columns and rows. Every wait for the renderer
+// costs, so the layers are drawn together and read back once, columns first, then rows; only a layer
+// whose bands another layer of the batch also draws waits for the next batch.
+void ask_renderer(std::vector<Asking>& asking)
 {
     if (asking.empty())
         return;
-    const QuadPlacement& first = asking.front()->placement();
+    const QuadPlacement& first = asking.front().sampling->placement();
     std::vector<std::uint8_t> read(static_cast<std::size_t>(std::max(first.screen_w, first.screen_h)) * 4);
+    for (Asking& a : asking)
+        a.plan();
     glDisable(GL_BLEND);
     glEnable(GL_SCISSOR_TEST);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (const bool columns : {true, false}) {
-        std::vector<soft_frame::Sampling*> left = asking;
+        std::vector<const Asking*> left;
+        for (const Asking& a : asking)
+            if (!a.drawn(columns).empty())
+                left.push_back(&a);
         while (!left.empty()) {
             std::vector<bool> taken(static_cast<std::size_t>(columns ? first.screen_w : first.screen_h), false);
-            std::vector<soft_frame::Sampling*> batch;
-            std::vector<soft_frame::Sampling*> later;
-            for (soft_frame::Sampling* s : left) {
-                const auto& lines = columns ? s->odd_columns() : s->odd_rows();
-                const bool crosses = std::any_of(lines.begin(), lines.end(),
-                                                 [&](int at) { return taken[static_cast<std::size_t>(at)]; });
+            std::vector<const Asking*> batch;
+            std::vector<const Asking*> later;
+            for (const Asking* a : left) {
+                const std::vector<Band> bands = a->drawn(columns);
+                const bool crosses = std::any_of(bands.begin(), bands.end(), [&](const Band& b) {
+                    return std::any_of(taken.begin() + b.first, taken.begin() + b.last + 1, [](bool t) { return t; });
+                });
                 if (crosses) {
-                    later.push_back(s);
+                    later.push_back(a);
                     continue;
                 }
-                for (const int at : lines)
-                    taken[static_cast<std::size_t>(at)] = true;
-                batch.push_back(s);
+                for (const Band& b : bands)
+                    std::fill(taken.begin() + b.first, taken.begin() + b.last + 1, true);
+                batch.push_back(a);
             }
-            for (const soft_frame::Sampling* s : batch)
-                draw_lines(*s, columns);
-            for (soft_frame::Sampling* s : batch)
-                read_lines(*s, columns, read);
+            for (const Asking* a : batch)
+                draw_bands(*a, columns);
+            for (const Asking* a : batch) {
+                read_lines(*a, columns, read);
+                if (a->whole)
+                    read_lines(*a, false, read);
+            }
             left = std::move(later);
         }
     }
@@ -809,6 +881,47 @@ bool soft_image(SoftScreen& soft, int w, int h)
     return true;
 }
 
+// The layer's sampling for a placement: a kept one, now the latest, or a new one with the kept ones'
+// answers that hold for it.
+soft_frame::Sampling& kept_sampling(std::list<soft_frame::Sampling>& kept, const QuadPlacement& q, bool repeat)
+{
+    constexpr std::size_t most_kept = 16;
+    constexpr std::size_t most_bytes = 12u << 20;
+    const auto it = std::find_if(kept.begin(), kept.end(), [&](const soft_frame::Sampling& s) {
+        return s.repeat() == repeat && same_placement(s.placement(), q);
+    });
+    if (it != kept.end()) {
+        kept.splice(kept.begin(), kept, it);
+    } else {
+        kept.emplace_front(q, repeat);
+        for (auto other = std::next(kept.begin()); other != kept.end(); ++other)
+            kept.front().take_answers(*other);
+    }
+    // Only those with answers are worth keeping, besides the latest; when there are too many, those
+    // with the fewest go first (they cost the least to ask again), the oldest of them first.
+    std::size_t bytes = 0;
+    std::size_t n = 0;
+    for (auto s = std::next(kept.begin()); s != kept.end();) {
+        if (s->bytes() == 0) {
+            s = kept.erase(s);
+            continue;
+        }
+        bytes += s->bytes();
+        ++n;
+        ++s;
+    }
+    while (n > most_kept || bytes > most_bytes) {
+        auto least = std::next(kept.begin());
+        for (auto s = least; s != kept.end(); ++s)
+            if (s->bytes() <= least->bytes())
+                least = s;
+        bytes -= least->bytes();
+        --n;
+        kept.erase(least);
+    }
+    return kept.front();
+}
+
 // The match frame composed by the CPU into the shared-memory image, or nothing when the renderer has
 // to draw it.
 std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
@@ -847,38 +960,6 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
     if (frame.hud)
         wanted.push_back({at(PanResult{}, 1, 0, *frame.hud), true, frame.hud});
 
-    // Each layer's sampling: the last one while its quad stays put, else a new one to be completed.
-    std::array<std::optional<soft_frame::Sampling>, 5> fresh;
-    std::array<const soft_frame::Sampling*, 5> sampling{};
-    std::size_t asked = 0;
-    for (std::size_t k = 0; k < wanted.size(); ++k) {
-        const Wanted& want = wanted[k];
-        if (want.q.texture_w > 4096 || want.q.texture_h > 4096)
-            return std::nullopt;
-        const soft_frame::Sampling& last = soft.sampling[k];
-        if (last.complete() && same_placement(last.placement(), want.q) && last.repeat() == want.repeat &&
-            last.placement().screen_w > 1) {
-            sampling[k] = &last;
-            continue;
-        }
-        fresh[k].emplace(want.q, want.repeat);
-        if (!fresh[k]->covers())
-            return std::nullopt;
-        sampling[k] = &*fresh[k];
-        asked += fresh[k]->odd_columns().size() * static_cast<std::size_t>(want.q.screen_h) +
-                 fresh[k]->odd_rows().size() * static_cast<std::size_t>(want.q.screen_w);
-    }
-    if (asked > most_asked_pixels || !soft_image(soft, screen_w(), screen_h()))
-        return std::nullopt;
-    std::vector<soft_frame::Sampling*> asking;
-    for (auto& one : fresh)
-        if (one)
-            asking.push_back(&*one);
-    ask_renderer(asking);
-    // The back buffer now holds the questions, and the textures were not refilled.
-    forget_kept_frames();
-    kept_match().textures = false;
-
     const plat::Surface& sky_pixels = *layers.background_pixels;
     if (soft.sky_rgba.size() > 64) // pictures of a background that is gone
         soft.sky_rgba.clear();
@@ -888,7 +969,6 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
     std::vector<soft_frame::Layer> composed;
     for (std::size_t k = 0; k < wanted.size(); ++k) {
         soft_frame::Layer l;
-        l.sampling = sampling[k];
         if (k == 0) {
             l.rgba = sky_rgba.data();
             l.pitch = static_cast<std::size_t>(sky_pixels.width()) * 4;
@@ -900,16 +980,42 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
         }
         composed.push_back(l);
     }
+
+    // Each layer's sampling for its placement, kept or new, and what the renderer must answer for it.
+    std::vector<Asking> asking;
+    std::size_t asked = 0;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        const Wanted& want = wanted[k];
+        if (want.q.texture_w > 4096 || want.q.texture_h > 4096)
+            return std::nullopt;
+        soft_frame::Sampling& s = kept_sampling(soft.sampling[k], want.q, want.repeat);
+        if (!s.covers())
+            return std::nullopt;
+        composed[k].sampling = &s;
+        Asking a{&s, s.settle(composed[k].rgba, composed[k].pitch, !composed[k].opaque), {}, {}, false};
+        asked += a.lines.columns.size() * static_cast<std::size_t>(want.q.screen_h) +
+                 a.lines.rows.size() * static_cast<std::size_t>(want.q.screen_w);
+        if (!a.lines.columns.empty() || !a.lines.rows.empty())
+            asking.push_back(std::move(a));
+    }
+    if (asked > most_asked_pixels || !soft_image(soft, screen_w(), screen_h()))
+        return std::nullopt;
+    if (!asking.empty()) {
+        ask_renderer(asking);
+        // The back buffer now holds the questions, and the textures were not refilled.
+        forget_kept_frames();
+        kept_match().textures = false;
+        for (const soft_frame::Layer& l : composed)
+            if (!l.sampling->complete())
+                return std::nullopt;
+    }
+
     // On both cores at once: the renderer's threads, which would have drawn the frame, are idle.
     auto* pixels = reinterpret_cast<std::uint32_t*>(soft.image->data);
     const auto stride = static_cast<std::size_t>(soft.image->bytes_per_line) / 4;
     std::thread other([&] { soft_frame::compose(composed, pixels, stride, screen_w(), screen_h(), 1, 2); });
     soft_frame::compose(composed, pixels, stride, screen_w(), screen_h(), 0, 2);
     other.join();
-
-    for (std::size_t k = 0; k < fresh.size(); ++k)
-        if (fresh[k])
-            soft.sampling[k] = std::move(*fresh[k]);
     return shown_composed(soft, false, plan, scene_pan, zoom);
 }
 

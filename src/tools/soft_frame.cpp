@@ -11,22 +11,40 @@ namespace soft_frame {
 
 namespace {
 
-// The texel under a texture coordinate (in texels), and how near the nearest texel edge lies.
+std::uint32_t load(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The texel under a texture coordinate (in texels); near a texel edge, the texels on both sides of it.
 struct Under {
     int texel;
     bool near_edge;
+    std::pair<int, int> sides;
 };
 
 Under under(double u, int size, bool repeat)
 {
     const double f = std::floor(u);
-    const bool near = std::min(u - f, f + 1 - u) < Sampling::edge;
-    long i = static_cast<long>(f);
-    if (repeat)
-        i = ((i % size) + size) % size;
-    else
-        i = std::clamp<long>(i, 0, size - 1);
-    return {static_cast<int>(i), near};
+    const auto at = [&](double t) {
+        long i = static_cast<long>(t);
+        if (repeat)
+            i = ((i % size) + size) % size;
+        else
+            i = std::clamp<long>(i, 0, size - 1);
+        return static_cast<int>(i);
+    };
+    Under out{at(f), false, {}};
+    if (u - f < Sampling::edge) {
+        out.near_edge = true;
+        out.sides = {at(f - 1), out.texel};
+    } else if (f + 1 - u < Sampling::edge) {
+        out.near_edge = true;
+        out.sides = {out.texel, at(f + 1)};
+    }
+    return out;
 }
 
 } // namespace
@@ -55,6 +73,7 @@ Sampling::Sampling(const QuadPlacement& q, bool repeat) : q_(q), repeat_(repeat)
         if (t.near_edge) {
             col_odd_[static_cast<std::size_t>(x)] = static_cast<int>(odd_cols_.size());
             odd_cols_.push_back(x);
+            col_sides_.push_back(t.sides);
         }
     }
     rows_.resize(static_cast<std::size_t>(q.screen_h));
@@ -66,58 +85,140 @@ Sampling::Sampling(const QuadPlacement& q, bool repeat) : q_(q), repeat_(repeat)
         if (t.near_edge) {
             row_odd_[static_cast<std::size_t>(y)] = static_cast<int>(odd_rows_.size());
             odd_rows_.push_back(y);
+            row_sides_.push_back(t.sides);
         }
     }
-    col_texels_.resize(odd_cols_.size());
-    row_texels_.resize(odd_rows_.size());
+    col_state_.assign(odd_cols_.size(), State::open);
+    row_state_.assign(odd_rows_.size(), State::open);
+    col_answers_.resize(odd_cols_.size());
+    row_answers_.resize(odd_rows_.size());
 }
 
-void Sampling::set_column(std::size_t k, std::vector<std::uint32_t> texels)
+void Sampling::set_column(std::size_t k, std::vector<std::uint16_t> columns)
 {
-    if (k >= col_texels_.size() || texels.size() != static_cast<std::size_t>(q_.screen_h))
-        throw std::invalid_argument("soft_frame: a column's texels do not fit its sampling");
-    col_texels_[k] = std::move(texels);
+    if (k >= col_answers_.size() || columns.size() != static_cast<std::size_t>(q_.screen_h))
+        throw std::invalid_argument("soft_frame: a column's answers do not fit its sampling");
+    col_answers_[k] = std::move(columns);
+    col_state_[k] = State::answered;
 }
 
-void Sampling::set_row(std::size_t k, std::vector<std::uint32_t> texels)
+void Sampling::set_row(std::size_t k, std::vector<std::uint16_t> rows)
 {
-    if (k >= row_texels_.size() || texels.size() != static_cast<std::size_t>(q_.screen_w))
-        throw std::invalid_argument("soft_frame: a row's texels do not fit its sampling");
-    row_texels_[k] = std::move(texels);
+    if (k >= row_answers_.size() || rows.size() != static_cast<std::size_t>(q_.screen_w))
+        throw std::invalid_argument("soft_frame: a row's answers do not fit its sampling");
+    row_answers_[k] = std::move(rows);
+    row_state_[k] = State::answered;
+}
+
+std::size_t Sampling::take_answers(const Sampling& other)
+{
+    const QuadPlacement& a = q_;
+    const QuadPlacement& b = other.q_;
+    // The quad's corners, the screen and the wrap: what both directions' answers depend on.
+    const bool corners = a.zoom == b.zoom && a.kx == b.kx && a.ky == b.ky && a.ox == b.ox && a.oy == b.oy &&
+                         a.screen_w == b.screen_w && a.screen_h == b.screen_h && repeat_ == other.repeat_;
+    if (!corners)
+        return 0;
+    std::size_t taken = 0;
+    if (a.x == b.x && a.texture_w == b.texture_w) {
+        for (std::size_t k = 0; k < odd_cols_.size(); ++k)
+            if (col_state_[k] != State::answered && other.col_state_[k] == State::answered) {
+                col_answers_[k] = other.col_answers_[k];
+                col_state_[k] = State::answered;
+                ++taken;
+            }
+    }
+    if (a.y == b.y && a.texture_h == b.texture_h) {
+        for (std::size_t k = 0; k < odd_rows_.size(); ++k)
+            if (row_state_[k] != State::answered && other.row_state_[k] == State::answered) {
+                row_answers_[k] = other.row_answers_[k];
+                row_state_[k] = State::answered;
+                ++taken;
+            }
+    }
+    return taken;
+}
+
+Sampling::Questions Sampling::settle(const std::uint8_t* rgba, std::size_t pitch, bool blended)
+{
+    const auto at = [&](int i, int j) {
+        return load(rgba + static_cast<std::size_t>(j) * pitch + static_cast<std::size_t>(i) * 4);
+    };
+    const auto alike = [&](std::uint32_t a, std::uint32_t b) {
+        return a == b || (blended && (a >> 24) == 0 && (b >> 24) == 0);
+    };
+    // Whether texels a and b of the other direction look alike across every candidate of every pixel
+    // of a line: `sides` gives a pixel's one or two candidates along the line, `pick` the texel at
+    // (line candidate, candidate along the line).
+    const auto alike_along = [&](int a, int b, int n, auto sides, auto pick) {
+        if (a == b)
+            return true;
+        int last = -1;
+        for (int p = 0; p < n; ++p) {
+            const auto [lo, hi] = sides(p);
+            if (lo == hi && lo == last)
+                continue; // a magnified texture gives the same texel to neighbouring pixels
+            last = lo == hi ? lo : -1;
+            if (!alike(pick(a, lo), pick(b, lo)) || (hi != lo && !alike(pick(a, hi), pick(b, hi))))
+                return false;
+        }
+        return true;
+    };
+    const auto row_sides = [&](int y) {
+        const int r = row_odd_[static_cast<std::size_t>(y)];
+        return r >= 0 ? row_sides_[static_cast<std::size_t>(r)]
+                      : std::pair{rows_[static_cast<std::size_t>(y)], rows_[static_cast<std::size_t>(y)]};
+    };
+    const auto col_sides = [&](int x) {
+        const int c = col_odd_[static_cast<std::size_t>(x)];
+        return c >= 0 ? col_sides_[static_cast<std::size_t>(c)]
+                      : std::pair{cols_[static_cast<std::size_t>(x)], cols_[static_cast<std::size_t>(x)]};
+    };
+
+    Questions out;
+    for (std::size_t k = 0; k < odd_cols_.size(); ++k) {
+        if (col_state_[k] == State::answered)
+            continue;
+        const auto [a, b] = col_sides_[k];
+        if (!alike_along(a, b, q_.screen_h, row_sides, [&](int i, int j) { return at(i, j); })) {
+            col_state_[k] = State::open;
+            out.columns.push_back(k);
+            continue;
+        }
+        col_state_[k] = State::settled;
+    }
+    for (std::size_t k = 0; k < odd_rows_.size(); ++k) {
+        if (row_state_[k] == State::answered)
+            continue;
+        const auto [a, b] = row_sides_[k];
+        if (!alike_along(a, b, q_.screen_w, col_sides, [&](int j, int i) { return at(i, j); })) {
+            row_state_[k] = State::open;
+            out.rows.push_back(k);
+            continue;
+        }
+        row_state_[k] = State::settled;
+    }
+    return out;
 }
 
 bool Sampling::complete() const
 {
-    const auto filled = [](const std::vector<std::uint32_t>& t) { return !t.empty(); };
-    return std::all_of(col_texels_.begin(), col_texels_.end(), filled) &&
-           std::all_of(row_texels_.begin(), row_texels_.end(), filled);
+    const auto has = [](State s) { return s != State::open; };
+    return std::all_of(col_state_.begin(), col_state_.end(), has) &&
+           std::all_of(row_state_.begin(), row_state_.end(), has);
 }
 
-const std::uint32_t* Sampling::odd_row_texels(int y) const
+std::size_t Sampling::bytes() const
 {
-    const int r = row_odd_[static_cast<std::size_t>(y)];
-    return r >= 0 ? row_texels_[static_cast<std::size_t>(r)].data() : nullptr;
-}
-
-std::uint32_t Sampling::texel(int x, int y) const
-{
-    const int c = col_odd_[static_cast<std::size_t>(x)];
-    if (c >= 0)
-        return col_texels_[static_cast<std::size_t>(c)][static_cast<std::size_t>(y)];
-    const int r = row_odd_[static_cast<std::size_t>(y)];
-    if (r >= 0)
-        return row_texels_[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)];
-    return pack(cols_[static_cast<std::size_t>(x)], rows_[static_cast<std::size_t>(y)]);
+    std::size_t n = 0;
+    for (const auto& t : col_answers_)
+        n += t.capacity() * sizeof(std::uint16_t);
+    for (const auto& t : row_answers_)
+        n += t.capacity() * sizeof(std::uint16_t);
+    return n;
 }
 
 namespace {
-
-std::uint32_t load(const std::uint8_t* p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // mul8 for every pair of bytes.
 struct Products {
@@ -224,35 +325,36 @@ void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t s
         if (layers[k].hides)
             hiding = k;
 
-    // Each layer's texels along the current screen row. A magnified layer samples the same texel row
-    // for several screen rows: the row is read again only when its texel row changes.
+    // Each layer's texels along the current screen row, from column lo to hi: a layer under the scene
+    // is read only between the first and the last pixel where the scene is not opaque. A magnified
+    // layer samples the same texel row for several screen rows: the row is read again only when its
+    // texel row changes, or where it was not read.
     std::vector<std::vector<std::uint32_t>> texels(n, std::vector<std::uint32_t>(w));
     std::vector<long> texel_row_read(n, -1);
-    const auto fetch = [&](std::size_t k, int y) {
+    std::vector<std::pair<std::size_t, std::size_t>> read_span(n);
+    const auto fetch = [&](std::size_t k, int y, std::size_t lo, std::size_t hi) {
         const Layer& l = layers[k];
         const Sampling& s = *l.sampling;
         std::uint32_t* v = texels[k].data();
-        const auto exact = [&](int x) {
+        const std::uint32_t* off = offset[k].data();
+        if (const std::uint16_t* rows = s.answered_rows(y)) {
+            for (std::size_t x = lo; x < hi; ++x)
+                v[x] = load(l.rgba + static_cast<std::size_t>(rows[x]) * l.pitch + off[x]);
+            texel_row_read[k] = -1;
+        } else if (texel_row_read[k] != s.row(y) || lo < read_span[k].first || hi > read_span[k].second) {
+            const std::uint8_t* row = l.rgba + static_cast<std::size_t>(s.row(y)) * l.pitch;
+            for (std::size_t x = lo; x < hi; ++x)
+                v[x] = load(row + off[x]);
+            texel_row_read[k] = s.row(y);
+            read_span[k] = {lo, hi};
+        }
+        for (const int x : s.odd_columns()) { // these follow the renderer, row by row
+            if (static_cast<std::size_t>(x) < lo || static_cast<std::size_t>(x) >= hi)
+                continue;
             const std::uint32_t t = s.texel(x, y);
             v[x] = load(l.rgba + static_cast<std::size_t>(texel_row(t)) * l.pitch +
                         static_cast<std::size_t>(texel_column(t)) * 4);
-        };
-        if (const std::uint32_t* row = s.odd_row_texels(y)) {
-            for (std::size_t x = 0; x < w; ++x)
-                v[x] = load(l.rgba + static_cast<std::size_t>(texel_row(row[x])) * l.pitch +
-                            static_cast<std::size_t>(texel_column(row[x])) * 4);
-            texel_row_read[k] = -1;
-            return;
         }
-        if (texel_row_read[k] != s.row(y)) {
-            const std::uint8_t* row = l.rgba + static_cast<std::size_t>(s.row(y)) * l.pitch;
-            const std::uint32_t* off = offset[k].data();
-            for (std::size_t x = 0; x < w; ++x)
-                v[x] = load(row + off[x]);
-            texel_row_read[k] = s.row(y);
-        }
-        for (const int x : s.odd_columns()) // these follow the renderer, row by row
-            exact(x);
     };
 
     std::vector<std::uint32_t> c(w);
@@ -262,7 +364,7 @@ void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t s
     for (int y = part * band; y < screen_h; y += (y + 1) % band == 0 ? (parts - 1) * band + 1 : 1) {
         runs.clear();
         if (hiding > 0) {
-            fetch(hiding, y);
+            fetch(hiding, y, 0, w);
             const std::uint32_t* top = texels[hiding].data();
             const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
             std::size_t x = 0;
@@ -311,7 +413,7 @@ void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t s
             if (under && runs.empty())
                 continue;
             if (k != hiding || k == 0)
-                fetch(k, y);
+                fetch(k, y, under ? runs.front().first : 0, under ? runs.back().second : w);
             const std::uint32_t* v = texels[k].data();
             if (k == 0 || layers[k].opaque) {
                 if (!under)

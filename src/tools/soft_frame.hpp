@@ -36,7 +36,13 @@ constexpr int texel_row(std::uint32_t t) { return static_cast<int>(t >> 16); }
 
 // Which texel of a texture each screen pixel of a quad samples: a texel column per screen column and
 // a texel row per screen row, except on the "odd" columns and rows whose pixel centres lie within
-// `edge` texels of a texel edge, which hold the renderer's texel for each of their pixels.
+// `edge` texels of a texel edge, where the renderer's float rounding decides between the texels on both
+// sides of it, pixel by pixel.
+//
+// The renderer interpolates the two texture coordinates apart: which texel column a pixel samples
+// depends on the quad's corners and on its horizontal texture coordinates only, not on the vertical
+// ones. So an odd column's answers hold for every placement that differs only in those (the same
+// camera panned up or down), and an odd row's for every one that differs only in the horizontal.
 class Sampling {
 public:
     // The renderer's own rounding stays below 2e-4 texel; beyond five times that, its texel is the
@@ -53,34 +59,85 @@ public:
     bool covers() const { return covers_; }
     const std::vector<int>& odd_columns() const { return odd_cols_; }
     const std::vector<int>& odd_rows() const { return odd_rows_; }
-    // The renderer's texels down odd column k (screen rows top first), and along odd row k.
-    void set_column(std::size_t k, std::vector<std::uint32_t> texels);
-    void set_row(std::size_t k, std::vector<std::uint32_t> texels);
-    // Whether every odd column and row has its texels.
+    // The renderer's texel columns down odd column k (one per screen row, top first), and its texel
+    // rows along odd row k: kept for good, whatever the texels hold.
+    void set_column(std::size_t k, std::vector<std::uint16_t> columns);
+    void set_row(std::size_t k, std::vector<std::uint16_t> rows);
+    bool answered_column(std::size_t k) const { return col_state_[k] == State::answered; }
+    bool answered_row(std::size_t k) const { return row_state_[k] == State::answered; }
+    // Takes the answers of `other` that hold for this placement too (see above); how many lines.
+    std::size_t take_answers(const Sampling& other);
+
+    // The odd lines, by index, that the renderer has to answer for these texels (RGBA, rows top
+    // first, `pitch` bytes apart). The renderer picks one of the two texels beside the edge, or one
+    // of four where an odd column crosses an odd row; where they all look the same on every pixel of
+    // a line, its choice cannot show, and the line takes one of them until the texels change.
+    // `blended`: the layer is blended, so texels of alpha 0 look the same whatever their colour.
+    struct Questions {
+        std::vector<std::size_t> columns;
+        std::vector<std::size_t> rows;
+    };
+    Questions settle(const std::uint8_t* rgba, std::size_t pitch, bool blended);
+    // Whether every odd line is answered, or settled by the texels last given.
     bool complete() const;
+    // Bytes held for the renderer's answers.
+    std::size_t bytes() const;
 
     // The texel that screen pixel (x, y) samples, y counted from the top.
-    std::uint32_t texel(int x, int y) const;
-    // For a pixel on neither an odd column nor an odd row.
+    std::uint32_t texel(int x, int y) const
+    {
+        return pack(column_at(x, y), row_at(x, y));
+    }
+    // The texel column of a pixel on no odd column, and the texel row of a pixel on no answered odd row.
     int column(int x) const { return cols_[static_cast<std::size_t>(x)]; }
     int row(int y) const { return rows_[static_cast<std::size_t>(y)]; }
     bool odd_column(int x) const { return col_odd_[static_cast<std::size_t>(x)] >= 0; }
     bool odd_row(int y) const { return row_odd_[static_cast<std::size_t>(y)] >= 0; }
-    // The renderer's texels along screen row y when it is odd (every pixel's), else none.
-    const std::uint32_t* odd_row_texels(int y) const;
+    // The renderer's texel rows along screen row y (one per screen column) when it answered for it,
+    // else none.
+    const std::uint16_t* answered_rows(int y) const
+    {
+        const int r = row_odd_[static_cast<std::size_t>(y)];
+        return r >= 0 && row_state_[static_cast<std::size_t>(r)] == State::answered
+                   ? row_answers_[static_cast<std::size_t>(r)].data()
+                   : nullptr;
+    }
 
 private:
+    int column_at(int x, int y) const
+    {
+        const int c = col_odd_[static_cast<std::size_t>(x)];
+        if (c < 0)
+            return cols_[static_cast<std::size_t>(x)];
+        const auto k = static_cast<std::size_t>(c);
+        return col_state_[k] == State::answered ? col_answers_[k][static_cast<std::size_t>(y)] : cols_[static_cast<std::size_t>(x)];
+    }
+    int row_at(int x, int y) const
+    {
+        const int r = row_odd_[static_cast<std::size_t>(y)];
+        if (r < 0)
+            return rows_[static_cast<std::size_t>(y)];
+        const auto k = static_cast<std::size_t>(r);
+        return row_state_[k] == State::answered ? row_answers_[k][static_cast<std::size_t>(x)] : rows_[static_cast<std::size_t>(y)];
+    }
+
     QuadPlacement q_;
     bool repeat_ = false;
     bool covers_ = false;
-    std::vector<int> cols_;
+    std::vector<int> cols_; // the texel under each pixel centre, one of the two sides on odd lines
     std::vector<int> rows_;
     std::vector<int> col_odd_; // index into odd_cols_, or -1
     std::vector<int> row_odd_;
     std::vector<int> odd_cols_;
     std::vector<int> odd_rows_;
-    std::vector<std::vector<std::uint32_t>> col_texels_;
-    std::vector<std::vector<std::uint32_t>> row_texels_;
+    // The two texels beside each odd line's edge (the same one where the edge is clamped).
+    std::vector<std::pair<int, int>> col_sides_;
+    std::vector<std::pair<int, int>> row_sides_;
+    enum class State : std::uint8_t { open, settled, answered };
+    std::vector<State> col_state_;
+    std::vector<State> row_state_;
+    std::vector<std::vector<std::uint16_t>> col_answers_;
+    std::vector<std::vector<std::uint16_t>> row_answers_;
 };
 
 // One layer of a frame: RGBA texels, rows top first, as its texture holds them.

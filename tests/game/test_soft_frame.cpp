@@ -135,12 +135,145 @@ TEST(SoftFrameSampling, LeavesToTheRendererExactlyThePixelCentresOnTexelEdges)
     EXPECT_GT(odd, 0);
     soft_frame::Sampling s(panned, true);
     for (std::size_t k = 0; k < s.odd_columns().size(); ++k)
-        s.set_column(k, std::vector<std::uint32_t>(1080, soft_frame::pack(7, 9)));
+        s.set_column(k, std::vector<std::uint16_t>(1080, 7));
     for (std::size_t k = 0; k < s.odd_rows().size(); ++k)
-        s.set_row(k, std::vector<std::uint32_t>(1920, soft_frame::pack(3, 5)));
+        s.set_row(k, std::vector<std::uint16_t>(1920, 5));
     EXPECT_TRUE(s.complete());
-    if (!s.odd_columns().empty()) {
-        EXPECT_EQ(s.texel(s.odd_columns().front(), 17), soft_frame::pack(7, 9));
+    ASSERT_FALSE(s.odd_columns().empty() || s.odd_rows().empty());
+    const int x = s.odd_columns().front();
+    const int y = s.odd_rows().front();
+    EXPECT_EQ(s.texel(x, y + 1), soft_frame::pack(7, s.row(y + 1)));
+    EXPECT_EQ(s.texel(x + 1, y), soft_frame::pack(s.column(x + 1), 5));
+    EXPECT_EQ(s.texel(x, y), soft_frame::pack(7, 5));
+}
+
+// A 6 x 6 picture over 5 x 5 pixels: texel u = 1.2 x + 0.6 on both axes, so screen column 2 and row 2
+// sit on the edge between texels 2 and 3, and the renderer picks either. Texel 2 of either direction
+// shows nowhere else.
+QuadPlacement six_over_five()
+{
+    QuadPlacement q = one_to_one(6, 6);
+    q.screen_w = 5;
+    q.screen_h = 5;
+    return q;
+}
+
+std::vector<std::uint8_t> picture(std::uint32_t rgba)
+{
+    std::vector<std::uint8_t> t(6 * 6 * 4);
+    for (std::size_t i = 0; i < t.size(); i += 4)
+        for (int c = 0; c < 4; ++c)
+            t[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(rgba >> (8 * c));
+    return t;
+}
+
+void set(std::vector<std::uint8_t>& t, int i, int j, std::uint32_t rgba)
+{
+    for (int c = 0; c < 4; ++c)
+        t[static_cast<std::size_t>((j * 6 + i) * 4 + c)] = static_cast<std::uint8_t>(rgba >> (8 * c));
+}
+
+// Only lines where the renderer's choice could show are asked; the others take either texel, until
+// the texels change. Answers stay.
+TEST(SoftFrameSampling, AsksTheRendererOnlyWhereItsChoiceCouldShow)
+{
+    constexpr std::uint32_t sea = 0xFF804020;
+    constexpr std::uint32_t black = 0xFF000000;
+    constexpr std::uint32_t clear_red = 0x000000FF; // alpha 0
+    constexpr std::uint32_t clear_blue = 0x00FF0000;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> texels;
+        bool blended;
+        std::size_t columns;
+        std::size_t rows;
+    };
+    std::vector<std::uint8_t> plain = picture(sea);
+    std::vector<std::uint8_t> column_apart = plain; // texel columns 2 and 3 differ on a row of no edge
+    set(column_apart, 3, 0, black);
+    std::vector<std::uint8_t> row_apart = plain; // texel rows 2 and 3 differ all along
+    for (int i = 0; i < 6; ++i)
+        set(row_apart, i, 3, black);
+    std::vector<std::uint8_t> clear = picture(clear_red); // two see-through colours side by side
+    for (int j = 0; j < 6; ++j)
+        set(clear, 3, j, clear_blue);
+    std::vector<std::uint8_t> corner = plain; // one of the four texels of the crossing apart
+    set(corner, 3, 3, black);
+    const Case cases[] = {
+        {"one colour", plain, false, 0, 0},
+        {"columns apart on a row of no edge", column_apart, false, 1, 0},
+        {"rows apart", row_apart, false, 0, 1},
+        {"see-through texels blended", clear, true, 0, 0},
+        {"see-through texels drawn opaque", clear, false, 1, 0},
+        {"one texel of the crossing apart", corner, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        soft_frame::Sampling s(six_over_five(), false);
+        ASSERT_EQ(s.odd_columns(), std::vector<int>{2});
+        ASSERT_EQ(s.odd_rows(), std::vector<int>{2});
+        const auto asked = s.settle(c.texels.data(), 24, c.blended);
+        EXPECT_EQ(asked.columns.size(), c.columns);
+        EXPECT_EQ(asked.rows.size(), c.rows);
+        EXPECT_EQ(s.complete(), c.columns == 0 && c.rows == 0);
+    }
+
+    // Settled while the texels look alike, asked once they do not, and kept once answered.
+    soft_frame::Sampling s(six_over_five(), false);
+    EXPECT_TRUE(s.settle(plain.data(), 24, false).columns.empty());
+    EXPECT_TRUE(s.complete());
+    EXPECT_EQ(s.settle(column_apart.data(), 24, false).columns.size(), 1u);
+    EXPECT_FALSE(s.complete());
+    s.set_column(0, std::vector<std::uint16_t>(5, 2));
+    EXPECT_TRUE(s.settle(column_apart.data(), 24, false).columns.empty());
+    EXPECT_TRUE(s.complete());
+    EXPECT_EQ(s.texel(2, 4), soft_frame::pack(2, 5));
+}
+
+// An odd column's answers hold for the same quad panned up or down, an odd row's for it panned
+// sideways; nothing holds once the quad's corners move.
+TEST(SoftFrameSampling, TakesTheAnswersOfAnotherPlacementOnlyForTheDirectionItShares)
+{
+    QuadPlacement q = one_to_one(1536, 864);
+    q.screen_w = 1920;
+    q.screen_h = 1080;
+    q.zoom = 1.1;
+    q.x = -1.0 / 22; // the pan's limit at this zoom: every eleventh column on an edge
+    q.y = -1.0 / 22;
+    soft_frame::Sampling answered(q, true);
+    ASSERT_FALSE(answered.odd_columns().empty() || answered.odd_rows().empty());
+    for (std::size_t k = 0; k < answered.odd_columns().size(); ++k)
+        answered.set_column(k, std::vector<std::uint16_t>(1080, static_cast<std::uint16_t>(k)));
+    for (std::size_t k = 0; k < answered.odd_rows().size(); ++k)
+        answered.set_row(k, std::vector<std::uint16_t>(1920, static_cast<std::uint16_t>(k + 1000)));
+
+    struct Case {
+        const char* what;
+        double x, y, zoom;
+        bool columns;
+        bool rows;
+    };
+    const Case cases[] = {
+        {"panned down", q.x, 0.03, q.zoom, true, false},
+        {"panned sideways", 0.02, q.y, q.zoom, false, true},
+        {"the same placement", q.x, q.y, q.zoom, true, true},
+        {"another zoom", q.x, q.y, 1.1000001, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuadPlacement p = q;
+        p.x = c.x;
+        p.y = c.y;
+        p.zoom = c.zoom;
+        soft_frame::Sampling s(p, true);
+        s.take_answers(answered);
+        for (std::size_t k = 0; k < s.odd_columns().size(); ++k)
+            ASSERT_EQ(s.answered_column(k), c.columns) << "column " << s.odd_columns()[k];
+        for (std::size_t k = 0; k < s.odd_rows().size(); ++k)
+            ASSERT_EQ(s.answered_row(k), c.rows) << "row " << s.odd_rows()[k];
+        if (c.columns && !s.odd_columns().empty()) {
+            EXPECT_EQ(soft_frame::texel_column(s.texel(s.odd_columns()[3], 0)), 3);
+        }
     }
 }
 

@@ -258,6 +258,13 @@ TEST_P(MatchFrames, AreThePlainCompositionPixelForPixel)
             views.push_back({next() - 0.5, next() - 0.5, 1 + next() * 3, static_cast<std::uint32_t>(next() * 90000)});
         views.push_back({3, -3, 2.5, 777});
         views.push_back({0, 0, 2, 0});
+        // At the pan's limits, a zoom that puts every eleventh pixel centre on a texel edge: the
+        // renderer's answers for the edge columns are taken again as the camera pans up and down,
+        // and those for the edge rows as it pans sideways.
+        for (const double y : {-3.0, -0.2, 0.1, 3.0})
+            views.push_back({-3, y, 1.1, 5000});
+        for (const double x : {-0.2, 0.15, 3.0})
+            views.push_back({x, -3, 1.1, 5000});
     }
     int composed = 0;
     for (const View& v : views) {
