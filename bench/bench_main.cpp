@@ -275,6 +275,7 @@ void composed_match_frame()
             s.set_row(k, std::vector<std::uint16_t>(static_cast<std::size_t>(sw),
                                                     static_cast<std::uint16_t>(s.row(s.odd_rows()[k]))));
     };
+    std::vector<std::uint8_t> clear_back, clear_front, clear_hud;
     int frame_no = 0;
     report("composed match frame: sky, clouds, scene and HUD at zoom 2.5, the camera moving (CPU, one thread)", 200,
            [&] {
@@ -296,12 +297,21 @@ void composed_match_frame()
                s.emplace_back(placed(gl_compositor::PanResult{}, 1, 0, hud.width(), hud.height()), true);
                for (auto& one : s)
                    complete(one);
+               // The see-through rows of the clouds and the HUD, found every frame as the game does.
+               const auto clear = [](const plat::Surface& p, std::vector<std::uint8_t>& rows) {
+                   soft_frame::clear_rows(p.row(0), static_cast<std::size_t>(p.sdl()->pitch), p.width(), p.height(),
+                                          rows);
+                   return &rows;
+               };
                std::vector<soft_frame::Layer> layers(5);
-               layers[0] = {sky.data(), 448 * 4, &s[0], true, false};
-               layers[1] = {back.row(0), static_cast<std::size_t>(back.sdl()->pitch), &s[1], false, false};
-               layers[2] = {front.row(0), static_cast<std::size_t>(front.sdl()->pitch), &s[2], false, false};
-               layers[3] = {scene.row(0), static_cast<std::size_t>(scene.sdl()->pitch), &s[3], false, true};
-               layers[4] = {hud.row(0), static_cast<std::size_t>(hud.sdl()->pitch), &s[4], false, false};
+               layers[0] = {sky.data(), 448 * 4, &s[0], true, false, nullptr};
+               layers[1] = {back.row(0), static_cast<std::size_t>(back.sdl()->pitch), &s[1], false, false,
+                            clear(back, clear_back)};
+               layers[2] = {front.row(0), static_cast<std::size_t>(front.sdl()->pitch), &s[2], false, false,
+                            clear(front, clear_front)};
+               layers[3] = {scene.row(0), static_cast<std::size_t>(scene.sdl()->pitch), &s[3], false, true, nullptr};
+               layers[4] = {hud.row(0), static_cast<std::size_t>(hud.sdl()->pitch), &s[4], false, false,
+                            clear(hud, clear_hud)};
                soft_frame::compose(layers, out.data(), static_cast<std::size_t>(sw), sw, sh);
                sink = sink + out[out.size() / 2];
            });

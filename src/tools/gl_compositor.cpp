@@ -163,6 +163,8 @@ struct SoftScreen {
     std::array<std::list<soft_frame::Sampling>, 5> sampling;
     // The sky frames' texels as RGBA (their surfaces have none), by frame.
     std::map<std::pair<const plat::Surface*, std::uint64_t>, std::vector<std::uint8_t>> sky_rgba;
+    // Per layer, which of its texel rows are all see-through, found again every frame.
+    std::array<std::vector<std::uint8_t>, 5> clear;
     // Index pictures by size and wrap: texel (i, j) holds i and j, to ask the renderer what it samples.
     std::map<std::tuple<int, int, bool>, GLuint> index_textures;
 };
@@ -977,6 +979,11 @@ std::optional<PanResult> soft_match(const MatchFrame& frame, ScenePlan& plan)
             l.rgba = wanted[k].pixels->row(0);
             l.pitch = static_cast<std::size_t>(wanted[k].pixels->sdl()->pitch);
             l.hides = wanted[k].pixels == &scene; // the island and the sea hide the sky and the clouds
+            if (!l.hides) { // the clouds and the HUD: mostly sky
+                const plat::Surface& p = *wanted[k].pixels;
+                soft_frame::clear_rows(l.rgba, l.pitch, p.width(), p.height(), soft.clear[k]);
+                l.clear = &soft.clear[k];
+            }
         }
         composed.push_back(l);
     }

@@ -412,6 +412,12 @@ void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t s
             const bool under = k <= hiding;
             if (under && runs.empty())
                 continue;
+            if (layers[k].clear && !layers[k].opaque && k != hiding && k != 0) {
+                const auto [r0, r1] = layers[k].sampling->row_candidates(y);
+                const std::vector<std::uint8_t>& clear = *layers[k].clear;
+                if (clear[static_cast<std::size_t>(r0)] && clear[static_cast<std::size_t>(r1)])
+                    continue;
+            }
             if (k != hiding || k == 0)
                 fetch(k, y, under ? runs.front().first : 0, under ? runs.back().second : w);
             const std::uint32_t* v = texels[k].data();
@@ -429,6 +435,24 @@ void compose(const std::vector<Layer>& layers, std::uint32_t* out, std::size_t s
             }
         }
         to_x(c.data(), out + static_cast<std::size_t>(y) * stride, w);
+    }
+}
+
+void clear_rows(const std::uint8_t* rgba, std::size_t pitch, int w, int h, std::vector<std::uint8_t>& out)
+{
+    out.assign(static_cast<std::size_t>(std::max(h, 0)), 1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int j = 0; j < h; ++j) {
+        const std::uint8_t* row = rgba + static_cast<std::size_t>(j) * pitch;
+        int i = 0;
+        bool clear = true;
+        for (; clear && i + 4 <= w; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<std::size_t>(i) * 4));
+            clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), _mm_setzero_si128())) == 0xFFFF;
+        }
+        for (; clear && i < w; ++i)
+            clear = row[static_cast<std::size_t>(i) * 4 + 3] == 0;
+        out[static_cast<std::size_t>(j)] = clear ? 1 : 0;
     }
 }
 

@@ -93,6 +93,14 @@ public:
     int row(int y) const { return rows_[static_cast<std::size_t>(y)]; }
     bool odd_column(int x) const { return col_odd_[static_cast<std::size_t>(x)] >= 0; }
     bool odd_row(int y) const { return row_odd_[static_cast<std::size_t>(y)] >= 0; }
+    // The texel rows that pixels of screen row y may sample: the row's own twice, or the two beside
+    // its edge.
+    std::pair<int, int> row_candidates(int y) const
+    {
+        const int r = row_odd_[static_cast<std::size_t>(y)];
+        return r >= 0 ? row_sides_[static_cast<std::size_t>(r)]
+                      : std::pair{rows_[static_cast<std::size_t>(y)], rows_[static_cast<std::size_t>(y)]};
+    }
     // The renderer's texel rows along screen row y (one per screen column) when it answered for it,
     // else none.
     const std::uint16_t* answered_rows(int y) const
@@ -148,7 +156,13 @@ struct Layer {
     bool opaque = false; // drawn without blending
     // Where its texels are opaque, the layers under it are not composed (they would not show).
     bool hides = false;
+    // For a blended layer, per texel row: whether all its texels are see-through (see clear_rows);
+    // such rows are not composed (they change nothing).
+    const std::vector<std::uint8_t>* clear = nullptr;
 };
+
+// Per row of an RGBA picture (rows top first, `pitch` bytes apart): 1 where every texel's alpha is 0.
+void clear_rows(const std::uint8_t* rgba, std::size_t pitch, int w, int h, std::vector<std::uint8_t>& out);
 
 // Composes the layers, bottom first, into `out`: screen_w x screen_h pixels, rows top first, `stride`
 // pixels apart, each 0x00RRGGBB (a 24-bit X visual's 32-bit pixel). The bottom layer must be opaque

@@ -230,6 +230,40 @@ TEST(SoftFrameSampling, AsksTheRendererOnlyWhereItsChoiceCouldShow)
     EXPECT_EQ(s.texel(2, 4), soft_frame::pack(2, 5));
 }
 
+// Rows of a layer whose texels are all see-through are not composed, and only those: an edge row
+// between a see-through texel row and one that is not is composed with the renderer's answers.
+TEST(SoftFrameCompose, LeavesOutOnlyTheRowsWhereEveryTexelIsSeeThrough)
+{
+    // Seven texels a row: four at once and a tail of three.
+    std::vector<std::uint8_t> texels(7 * 4 * 4, 0);
+    texels[(1 * 7 + 6) * 4 + 3] = 255; // in the tail
+    texels[(2 * 7 + 1) * 4 + 3] = 1;   // among the first four
+    texels[(3 * 7 + 4) * 4 + 3] = 128;
+    std::vector<std::uint8_t> clear;
+    soft_frame::clear_rows(texels.data(), 7 * 4, 7, 4, clear);
+    EXPECT_EQ(clear, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+
+    constexpr std::uint32_t sea = 0xFF804020;
+    constexpr std::uint32_t black = 0xFF000000;
+    const std::vector<std::uint8_t> under = picture(sea);
+    std::vector<std::uint8_t> top = picture(0); // see-through down to texel row 2, black from row 3
+    for (int j = 3; j < 6; ++j)
+        for (int i = 0; i < 6; ++i)
+            set(top, i, j, black);
+    soft_frame::Sampling under_sampling(six_over_five(), false);
+    ASSERT_TRUE(under_sampling.settle(under.data(), 24, false).rows.empty());
+    soft_frame::Sampling top_sampling(six_over_five(), false);
+    ASSERT_EQ(top_sampling.settle(top.data(), 24, true).rows.size(), 1u);
+    top_sampling.set_row(0, std::vector<std::uint16_t>(5, 3)); // screen row 2 samples texel row 3
+    soft_frame::clear_rows(top.data(), 24, 6, 6, clear);
+    std::vector<soft_frame::Layer> layers{{under.data(), 24, &under_sampling, true, false, nullptr},
+                                          {top.data(), 24, &top_sampling, false, false, &clear}};
+    std::vector<std::uint32_t> out(25, 0x123456);
+    soft_frame::compose(layers, out.data(), 5, 5, 5);
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(out[static_cast<std::size_t>(y) * 5], y < 2 ? 0x204080u : 0u) << "screen row " << y;
+}
+
 // An odd column's answers hold for the same quad panned up or down, an odd row's for it panned
 // sideways; nothing holds once the quad's corners move.
 TEST(SoftFrameSampling, TakesTheAnswersOfAnotherPlacementOnlyForTheDirectionItShares)
