@@ -119,8 +119,10 @@ std::size_t Sampling::take_answers(const Sampling& other)
                          a.screen_w == b.screen_w && a.screen_h == b.screen_h && repeat_ == other.repeat_;
     if (!corners)
         return 0;
+    // Equal placements give equal edge lines; the lines are compared all the same, since the answers
+    // are taken by index.
     std::size_t taken = 0;
-    if (a.x == b.x && a.texture_w == b.texture_w) {
+    if (a.x == b.x && a.texture_w == b.texture_w && odd_cols_ == other.odd_cols_) {
         for (std::size_t k = 0; k < odd_cols_.size(); ++k)
             if (col_state_[k] != State::answered && other.col_state_[k] == State::answered) {
                 col_answers_[k] = other.col_answers_[k];
@@ -128,7 +130,7 @@ std::size_t Sampling::take_answers(const Sampling& other)
                 ++taken;
             }
     }
-    if (a.y == b.y && a.texture_h == b.texture_h) {
+    if (a.y == b.y && a.texture_h == b.texture_h && odd_rows_ == other.odd_rows_) {
         for (std::size_t k = 0; k < odd_rows_.size(); ++k)
             if (row_state_[k] != State::answered && other.row_state_[k] == State::answered) {
                 row_answers_[k] = other.row_answers_[k];
