@@ -2,6 +2,7 @@
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_manager/Replay.hpp"
+#include "game_manager/Verify.hpp"
 #include "game_effect/UI.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Log.hpp"
@@ -94,23 +95,63 @@ struct Workers {
 namespace {
 
 // `--replay FILE` plays a replay; a file that cannot be played is refused before anything starts.
+// `--verify FILE` plays one headless and checks it.
 struct Options {
     std::optional<std::filesystem::path> replay;
+    std::optional<std::filesystem::path> verify;
 };
+
+constexpr const char* usage = "usage: gullstrike [--replay FILE | --verify FILE]";
 
 Options parse_options(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--replay" && i + 1 < argc)
-            options.replay = std::filesystem::absolute(argv[++i]);
-        else if (arg == "--replay")
-            throw std::invalid_argument("--replay needs a file");
+        if ((arg == "--replay" || arg == "--verify") && i + 1 < argc)
+            (arg == "--replay" ? options.replay : options.verify) = std::filesystem::absolute(argv[++i]);
+        else if (arg == "--replay" || arg == "--verify")
+            throw std::invalid_argument(arg + " needs a file");
         else
-            throw std::invalid_argument("unknown argument '" + arg + "' (usage: gullstrike [--replay FILE])");
+            throw std::invalid_argument("unknown argument '" + arg + "' (" + usage + ")");
     }
+    if (options.replay && options.verify)
+        throw std::invalid_argument(std::string("--replay and --verify go alone (") + usage + ")");
     return options;
+}
+
+// Plays the replay headless: no window, no OpenGL, no audio, no worker. Status 0 when every state
+// hash matches, 1 at the first that does not, 2 for a file that is no playable replay, 3 when the
+// game itself cannot run (a missing picture).
+int verify(const std::filesystem::path& path)
+{
+    Replay replay;
+    try {
+        replay = Game::load_playable_replay(path);
+    } catch (const std::exception& e) {
+        std::cerr << "gullstrike: " << e.what() << std::endl;
+        return 2;
+    }
+    try {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("Cannot start SDL: ") + SDL_GetError());
+        MixeurAudio::stay_silent();
+        const Verified v = verify_replay(replay);
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(v.final_hash));
+        std::cout << path.string() << ": every state hash matches (" << v.hashes_checked << ")\n"
+                  << "frames: " << v.frames << "\n"
+                  << "result: " << (v.result ? v.result->first + " beats " + v.result->second : std::string("none"))
+                  << "\n"
+                  << "final hash: " << hash << std::endl;
+        return 0;
+    } catch (const ReplayDesync& e) {
+        std::cerr << "gullstrike: " << path.string() << ": " << e.what() << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "gullstrike: " << e.what() << std::endl;
+        return 3;
+    }
 }
 
 } // namespace
@@ -126,6 +167,8 @@ int main(int argc, char** argv)
         std::cerr << "gullstrike: " << e.what() << std::endl;
         return 2;
     }
+    if (options.verify)
+        return verify(*options.verify);
     // Whole-screen pictures come and go with every scene. A fixed threshold keeps each large one in
     // a mapping of its own, given back to the system when freed; left to itself, glibc raises the
     // threshold after the first free and keeps freed screens in a heap that only grows.

@@ -1,6 +1,7 @@
 #include "crews.hpp"
 
 #include "crew_ai/Crew.hpp"
+#include "crew_ai/CrewInput.hpp"
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_manager/Partie.hpp"
@@ -42,7 +43,7 @@ struct Headless {
         game.start_partie("perso_1", "perso_2", seed, sides);
         for (std::size_t i = 0; i < 2; ++i)
             if (skills[i])
-                game.partie->crews[i] = std::make_unique<Crew>(seed * 31 + i, *skills[i]);
+                game.partie->inputs[i] = std::make_unique<CrewInput>(std::make_unique<Crew>(seed * 31 + i, *skills[i]));
         game.serialized = 1;
     }
     ~Headless()
@@ -62,8 +63,8 @@ struct Headless {
         } catch (const EndPartie& e) {
             ended = e;
         }
-        for (const auto& crew : game.partie->crews)
-            if (crew) {
+        for (int side = 0; side < 2; ++side)
+            if (const Crew* crew = game.partie->crew(side)) {
                 plan_ms.push_back(crew->last_frame_ms());
                 if (crew->last_plan_ms() > 0)
                     worker_ms.push_back(crew->last_plan_ms());

@@ -45,6 +45,12 @@ private:
 TickSource& ticks();
 void set_tick_source(TickSource* source);
 
+// Draws of our own from the engine's output, the same with every standard library: a uniform real in
+// [0, 1), a whole number in [0, n) (n = 0: any 64-bit value) and a normal draw.
+double unit(std::mt19937_64& engine);
+std::uint64_t below(std::mt19937_64& engine, std::uint64_t n);
+double normal(std::mt19937_64& engine, double mean, double spread);
+
 // Every random draw of the game goes through this one seeded engine.
 class Random {
 public:

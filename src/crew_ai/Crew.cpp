@@ -228,12 +228,11 @@ void Crew::begin_planning(const Partie& match, const Player& me, bool walks, std
     if (index < 0)
         return;
     if (skill_.random_shots) {
-        std::uniform_real_distribution<double> unit(0, 1);
         Candidate c;
-        c.weapon = unit(chance_) < 0.5 ? rifle : launcher;
-        c.angle = -0.2 + 1.4 * unit(chance_);
-        c.right = unit(chance_) < 0.5;
-        c.charge = 0.4 + 1.6 * unit(chance_);
+        c.weapon = plat::unit(chance_) < 0.5 ? rifle : launcher;
+        c.angle = -0.2 + 1.4 * plat::unit(chance_);
+        c.right = plat::unit(chance_) < 0.5;
+        c.charge = 0.4 + 1.6 * plat::unit(chance_);
         plan_.spots.push_back({0, 0, me.rect, false});
         plan_.best = c;
         return;
@@ -260,14 +259,14 @@ void Crew::take_plan(const Player& me)
         return;
     aim_ = plan_.best->angle;
     if (skill_.aim_noise > 0)
-        aim_ += std::normal_distribution<double>(0, skill_.aim_noise)(chance_);
+        aim_ += plat::normal(chance_, 0, skill_.aim_noise);
     if (std::getenv("GULL_CREW_DEBUG"))
         std::fprintf(stderr, "crew %s: weapon %d angle %.2f right %d charge %.2f spot %d score %.1f (%zu spots, work %lld, %.0f ms)\n",
                      me.name.c_str(), plan_.best->weapon, plan_.best->angle, plan_.best->right, plan_.best->charge,
                      plan_.best->spot, plan_.score, plan_.spots.size(), plan_.work, plan_.took_ms);
 }
 
-void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, FrameInput& input)
+void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, SideInput& input)
 {
     const auto started = std::chrono::steady_clock::now();
     waited_ms_ = 0;
@@ -445,7 +444,7 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() - waited_ms_;
 }
 
-void Crew::between_turns(std::uint64_t frame, FrameInput& input)
+void Crew::between_turns(std::uint64_t frame, SideInput& input)
 {
     between_frames_ = frame == last_between_ + 1 ? between_frames_ + 1 : 1;
     last_between_ = frame;
@@ -453,7 +452,7 @@ void Crew::between_turns(std::uint64_t frame, FrameInput& input)
         press(input, Control::end_turn, true);
 }
 
-void Crew::respawn(const Partie& match, const Player& me, FrameInput& input)
+void Crew::respawn(const Partie& match, const Player& me, SideInput& input)
 {
     // Dropped again above its own start.
     int target = me.rect.x;

@@ -6,7 +6,7 @@
 // turns to face, takes the weapon from the wheel, turns its aim over a few frames, fires and ends
 // the turn. It drops a character waiting to respawn above its own start.
 #include "crew_ai/ShotSim.hpp"
-#include "game_manager/Replay.hpp"
+#include "mobs/FrameInput.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 class Partie;
@@ -37,11 +38,11 @@ public:
     // Fills this frame's controls and key events for `me`, a character of this crew whose turn it
     // is (or who waits to respawn when `respawning`). `frame` counts the match's frames: a turn is
     // new when the crew was not asked in the frame before, or asked for another character.
-    void act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, FrameInput& input);
+    void act(const Partie& match, const Player& me, bool respawning, std::uint64_t frame, SideInput& input);
 
     // Between turns, after its own: ends the match's wait for the field to rest with the end-turn
     // key once it has lasted `longest_rest_wait` frames, as a person would.
-    void between_turns(std::uint64_t frame, FrameInput& input);
+    void between_turns(std::uint64_t frame, SideInput& input);
     static constexpr int longest_rest_wait = 300;
 
     // How long the last frame's work took on the calling thread, in ms of the steady clock, not
@@ -87,8 +88,8 @@ public:
 private:
     void begin_planning(const Partie& match, const Player& me, bool walks, std::optional<Candidate> keep);
     void take_plan(const Player& me);
-    void respawn(const Partie& match, const Player& me, FrameInput& input);
-    static void press(FrameInput& input, Control c, bool down) { input.controls.set(c, down); }
+    void respawn(const Partie& match, const Player& me, SideInput& input);
+    static void press(SideInput& input, Control c, bool down) { input.controls.set(c, down); }
 
     CrewSkill skill_;
     std::mt19937_64 chance_;

@@ -2,9 +2,11 @@
 
 #include "end_menu/end_menu.hpp"
 #include "crew_ai/Crew.hpp"
+#include "crew_ai/CrewInput.hpp"
 #include "game/Camera.hpp"
 #include "game_manager/Partie.hpp"
 #include "game_manager/Replay.hpp"
+#include "game_manager/Rules.hpp"
 #include "map/render_map.hpp"
 #include "menu_main/menu_main.hpp"
 #include "platform/Errors.hpp"
@@ -349,15 +351,14 @@ void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint6
     partie->record.seed = seed;
     partie->record.side1 = sides[0];
     partie->record.side2 = sides[1];
+    partie->record.rules = rules_identity(PATH);
     // A crew's own chance comes from the match's seed, so a seeded match plays the same; a playback
     // has no crews, its recording holds what they did.
     for (std::size_t i = 0; i < 2; ++i)
         if (with_crews && sides[i] == Side::computer)
-            partie->crews[i] = std::make_unique<Crew>(seed ^ (0x9e3779b97f4a7c15ULL * (i + 1)));
-    partie->add_player("j1.1", j1, false);
-    partie->add_player("j2.1", j2, true);
-    partie->add_player("j1.2", j1, true);
-    partie->add_player("j2.2", j2, true);
+            partie->inputs[i] =
+                std::make_unique<CrewInput>(std::make_unique<Crew>(seed ^ (0x9e3779b97f4a7c15ULL * (i + 1))));
+    partie->add_sides(j1, j2);
     if (MixeurAudio::gn)
         MixeurAudio::gn->reset();
     Camera::HUD = true;
@@ -430,10 +431,20 @@ void Game::keep_unfinished_replay()
 {
     if (!partie || partie->playing_back())
         return;
+    keep_replay(partie->record);
+}
+
+void Game::keep_replay(const Replay& record)
+{
     try {
-        last_replay_ = store_replay(replay_dir(), partie->record, replay_stamp());
+        last_replay_ = store_replay(replay_dir(), record, replay_stamp());
     } catch (const std::exception& e) {
-        plat::log_error(std::string("Cannot keep the match's replay: ") + e.what());
+        // The match's result stands; only its replay is lost. A full disk or a read-only folder
+        // stays so from match to match: the log says it once.
+        last_replay_.reset();
+        if (!replay_store_warned_)
+            plat::log_warning(std::string("Cannot keep the match's replay: ") + e.what());
+        replay_store_warned_ = true;
     }
 }
 
@@ -444,13 +455,7 @@ void Game::end_partie(const std::optional<std::pair<std::string, std::string>>& 
         Replay& record = partie->record;
         record.winner = result ? result->first : "";
         record.loser = result ? result->second : "";
-        try {
-            last_replay_ = store_replay(replay_dir(), record, replay_stamp());
-        } catch (const std::exception& e) {
-            // The match's result stands; only its replay is lost, and the log says why.
-            last_replay_.reset();
-            plat::log_error(std::string("Cannot keep the match's replay: ") + e.what());
-        }
+        keep_replay(record);
     }
     exit_on_replay_fault_ = false;
     watching_.reset();
@@ -490,6 +495,8 @@ Replay Game::load_playable_replay(const std::filesystem::path& path)
             throw ReplayError(path.string() + ": names a crew this game does not have (" + *team + ")");
     if (replay.team1.empty() || replay.team1 == replay.team2)
         throw ReplayError(path.string() + ": its sides are not two different crews");
+    if (const std::uint64_t rules = rules_identity(PATH); replay.rules != rules)
+        throw ReplayError(path.string() + ": " + other_rules_text(replay.rules, rules));
     return replay;
 }
 

@@ -115,6 +115,8 @@ private:
     void end_partie(const std::optional<std::pair<std::string, std::string>>& result);
     // The replay of a match the program leaves before it ends.
     void keep_unfinished_replay();
+    // Stores a played match's replay; a failure is logged, once a run.
+    void keep_replay(const Replay& record);
     // A playback that stopped on a fault.
     void stop_playback(const std::string& fault);
 
@@ -135,6 +137,7 @@ private:
     std::optional<std::filesystem::path> last_replay_;
     std::optional<std::filesystem::path> watching_;
     bool exit_on_replay_fault_ = false;
+    bool replay_store_warned_ = false;
 };
 
 // The program's one game, set by the entry (tests point it at their own).

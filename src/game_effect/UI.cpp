@@ -43,6 +43,8 @@ void put(plat::Sprite&& sprite, int x, int y) { Camera::_screen_UI.blit(sprite.i
 
 void draw_turn_hud(int life, double life_multiplicator, long long time_left_ms)
 {
+    if (!Camera::_screen_UI.valid()) // a match stepped without a screen
+        return;
     put(heart(life, 2), 12, 12);
 
     const std::string d = std::to_string(static_cast<long long>(std::trunc(life_multiplicator * 100)));

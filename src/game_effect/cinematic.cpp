@@ -7,7 +7,6 @@
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
 #include "mobs/player.hpp"
-#include "tools/Keyboard.hpp"
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
 #include "tools/sprite_sheet.hpp"
@@ -166,7 +165,7 @@ void TurnTransition::step(Game& game)
     }
     Camera::Update(Camera::x + (0 - Camera::x) * 0.0005, Camera::y + (0 - Camera::y) * 0.0005,
                    Camera::zoom + (1 - Camera::zoom) * 0.05);
-    if (Keyboard::end_turn.is_pressed() || (still && check > 1))
+    if (partie.input().either_holds(Control::end_turn) || (still && check > 1))
         throw EndAction{};
     state = std::move(snapshot);
     partie.mobs.update(game);
@@ -215,7 +214,7 @@ void Respawn::setup(Game& game)
 void Respawn::step(Game& game)
 {
     Partie& partie = *game.partie;
-    player->x_axis.update(Keyboard::right.is_pressed(), Keyboard::left.is_pressed());
+    player->x_axis.update(player->controls.is_held(Control::right), player->controls.is_held(Control::left));
     const double a = player->x_axis.get();
     if (a > 0)
         player->right_direction = true;
@@ -229,7 +228,7 @@ void Respawn::step(Game& game)
                                                   ScreenSize::resolution.y.as_double() / 2);
     Camera::x += (player->rect.x - centre.x) * 0.0001;
     Camera::y += (player->rect.y - centre.y) * 0.0001;
-    if (Keyboard::interact.is_pressed()) {
+    if (player->controls.is_held(Control::interact)) {
         if (interract_up)
             throw EndAction{};
     } else {

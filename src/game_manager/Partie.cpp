@@ -1,6 +1,7 @@
 #include "game_manager/Partie.hpp"
 
 #include "crew_ai/Crew.hpp"
+#include "crew_ai/CrewInput.hpp"
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_effect/cinematic.hpp"
@@ -18,17 +19,25 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <chrono>
 #include <string_view>
 #include <cmath>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 Partie::Partie(Presence* rcp) : Partie(rcp, nullptr) {}
 
 Partie::Partie(Presence* rcp, std::unique_ptr<Map> prepared, plat::Surface first_frame)
     : map(prepared ? std::move(prepared) : std::make_unique<Map>()), rcp_(rcp), scene_(std::move(first_frame))
 {
+    for (auto& source : inputs)
+        source = std::make_unique<KeyboardInput>();
     SDL_ShowCursor(SDL_DISABLE);
     timeline.add_link<Turn, TurnTransition>();
     timeline.add_link<TurnTransition, Turn>();
@@ -52,6 +61,14 @@ void Partie::add_player(const std::string& name, const std::string& team, bool l
     last_players = SizedList<std::shared_ptr<Player>>(players());
     timeline.purge();
     timeline.add_action(std::make_unique<Turn>(*this));
+}
+
+void Partie::add_sides(const std::string& j1, const std::string& j2)
+{
+    add_player("j1.1", j1, false);
+    add_player("j2.1", j2, true);
+    add_player("j1.2", j1, true);
+    add_player("j2.2", j2, true);
 }
 
 void Partie::add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path)
@@ -150,44 +167,57 @@ namespace {
 bool is_key(const plat::Event& e) { return e.type() == SDL_KEYDOWN || e.type() == SDL_KEYUP; }
 bool is_ours(const plat::Event& e) { return e.type() >= SDL_USEREVENT; }
 
-// The key event the match handles for a recorded one: today's key for the binding it was.
-plat::Event key_event(const KeyInput& k)
-{
-    SDL_Event raw{};
-    raw.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
-    raw.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
-    raw.key.keysym.sym = keycode_of_role(k.role);
-    raw.key.keysym.scancode = SDL_GetScancodeFromKey(raw.key.keysym.sym);
-    return plat::Event(raw);
-}
-
-// The frame's events without keys, with the frame's key events put back in their places among the
-// match's own events.
-std::vector<plat::Event> merged(std::vector<plat::Event> without_keys, const std::vector<KeyInput>& keys)
-{
-    std::vector<plat::Event> out;
-    out.reserve(without_keys.size() + keys.size());
-    std::size_t next = 0;
-    std::uint32_t ours = 0;
-    for (auto& e : without_keys) {
-        if (is_ours(e)) {
-            for (; next < keys.size() && keys[next].at <= ours; ++next)
-                out.push_back(key_event(keys[next]));
-            ++ours;
-        }
-        out.push_back(std::move(e));
-    }
-    for (; next < keys.size(); ++next)
-        out.push_back(key_event(keys[next]));
-    return out;
-}
-
 void post_gravity(double serialized)
 {
     auto gravity = std::make_unique<GravityEvent>();
     gravity->serialized = serialized;
     plat::post_event(GRAVITY, std::move(gravity));
 }
+
+// A key event of one side, placed among the frame's events.
+struct PlacedKey {
+    const KeyInput* key;
+    int side;
+};
+
+// Both sides' keys in the order they are handled: by their place, side 1's first where they share one.
+std::vector<PlacedKey> placed_keys(const FrameInput& input)
+{
+    std::vector<PlacedKey> out;
+    for (int side = 0; side < 2; ++side)
+        for (const KeyInput& k : input.sides[static_cast<std::size_t>(side)].keys)
+            out.push_back({&k, side});
+    std::stable_sort(out.begin(), out.end(), [](const PlacedKey& a, const PlacedKey& b) { return a.key->at < b.key->at; });
+    return out;
+}
+
+// Round to nearest, denormals kept: a library that set the processor's flush-to-zero mode (some do
+// when built for speed) would make this process's arithmetic differ from another's.
+class PinnedFloatingPoint {
+public:
+    PinnedFloatingPoint()
+    {
+        std::fesetround(FE_TONEAREST);
+#if defined(__SSE2__)
+        saved_ = _mm_getcsr();
+        _mm_setcsr((saved_ & ~(ftz | daz | rounding)) | 0x1f80U);
+#endif
+    }
+    ~PinnedFloatingPoint()
+    {
+#if defined(__SSE2__)
+        _mm_setcsr(saved_);
+#endif
+    }
+    PinnedFloatingPoint(const PinnedFloatingPoint&) = delete;
+    PinnedFloatingPoint& operator=(const PinnedFloatingPoint&) = delete;
+
+private:
+#if defined(__SSE2__)
+    static constexpr unsigned ftz = 0x8000U, daz = 0x0040U, rounding = 0x6000U;
+    unsigned saved_ = 0;
+#endif
+};
 
 class Hasher {
 public:
@@ -225,7 +255,20 @@ private:
 void Partie::play_back(std::shared_ptr<const Replay> replay)
 {
     playback_ = std::move(replay);
-    played_ = 0;
+    for (int side = 0; side < 2; ++side)
+        inputs[static_cast<std::size_t>(side)] = std::make_unique<ReplayInput>(playback_, side);
+}
+
+bool Partie::at_keyboard(int side) const
+{
+    const auto& source = inputs[static_cast<std::size_t>(side)];
+    return source && source->at_keyboard();
+}
+
+Crew* Partie::crew(int side) const
+{
+    auto* source = dynamic_cast<CrewInput*>(inputs[static_cast<std::size_t>(side)].get());
+    return source ? &source->crew() : nullptr;
 }
 
 std::pair<std::shared_ptr<Player>, bool> Partie::controlled() const
@@ -237,79 +280,127 @@ std::pair<std::shared_ptr<Player>, bool> Partie::controlled() const
     return {nullptr, false};
 }
 
-FrameInput Partie::live_input(Game& game, std::vector<plat::Event>& events)
+FrameTime Partie::next_time(const Game& game)
 {
-    FrameInput in;
-    in.tick = plat::ticks().now_ms();
-    in.serialized = game.serialized;
-    post_gravity(game.serialized);
-    const auto [character, respawning] = controlled();
-    Crew* crew = character ? crews[character->name.rfind("j2", 0) == 0 ? 1 : 0].get() : nullptr;
-    // The keyboard reaches the match in a person's turn, and between turns when a person plays.
-    const bool keyboard = character ? !crew : (!crews[0] || !crews[1]);
-    std::vector<plat::Event> rest;
+    for (const auto& source : inputs)
+        if (source)
+            if (const auto time = source->time(stepped_))
+                return *time;
+    const std::uint32_t real = plat::ticks().now_ms();
+    FrameTime time;
+    time.tick = stepped_ == 0 ? real : input_.tick + std::min(real - last_real_ms_, longest_tick_step_ms);
+    last_real_ms_ = real;
+    time.serialized = std::clamp(game.serialized, 0.0, longest_frame_factor);
+    return time;
+}
+
+void Partie::Update(Game& game)
+{
+    if (Camera::_screen_UI.valid())
+        Camera::_screen_UI.fill({0, 0, 0, 0});
+    Camera::cache = false;
+
+    FrameInput input;
+    const FrameTime time = next_time(game);
+    input.tick = time.tick;
+    input.serialized = time.serialized;
+    // The frame's gravity comes last among the events the match posted since the last frame.
+    post_gravity(input.serialized);
+    std::vector<plat::Event> events;
+    std::vector<KeyInput> keys;
     std::uint32_t ours = 0;
+    bool watcher_leaves = false;
     for (auto& e : plat::drain_events()) {
         if (is_key(e)) {
-            if (keyboard)
-                in.keys.push_back({ours, e.type() == SDL_KEYDOWN, key_role(e.sdl().key.keysym.sym)});
+            const std::uint8_t role = key_role(e.sdl().key.keysym.sym);
+            keys.push_back({ours, e.type() == SDL_KEYDOWN, role});
+            watcher_leaves |= e.type() == SDL_KEYDOWN && (role == main_key_role(Control::pause) ||
+                                                          role == main_key_role(Control::pause) + control_count);
             continue;
         }
         ours += is_ours(e);
-        rest.push_back(std::move(e));
+        events.push_back(std::move(e));
     }
-    if (keyboard) {
-        in.controls = Controls::from_keyboard();
-    } else {
-        if (crew) {
-            crew->act(*this, *character, respawning, record.frames.size(), in);
-        } else if (const auto* wait = dynamic_cast<const TurnTransition*>(timeline.current_action.get());
-                   wait && wait->player) {
-            // Between two crews' turns nobody is at the keys to end a wait for rest that does not
-            // come (a body that keeps sliding): the crew that has just played ends it, as a person would.
-            if (Crew* last = crews[wait->player->name.rfind("j2", 0) == 0 ? 1 : 0].get())
-                last->between_turns(record.frames.size(), in);
-        }
-        if (Keyboard::pause.is_pressed()) // the person may always leave
-            in.controls.set(Control::pause, true);
+    // A playback's watcher leaves with the pause key; the watcher's other keys never reach the match.
+    if (playback_ && (watcher_leaves || Keyboard::pause.is_pressed()))
+        throw EndPartie{};
+    for (int side = 0; side < 2; ++side) {
+        auto& source = inputs[static_cast<std::size_t>(side)];
+        if (!source)
+            source = std::make_unique<KeyboardInput>();
+        source->fill(FrameContext{*this, side, stepped_, keys}, input.sides[static_cast<std::size_t>(side)]);
     }
-    // The match handles the keys as a playback would rebuild them, so both take the same paths.
-    events = merged(std::move(rest), in.keys);
-    return in;
+    // The person at the keyboard may always leave, also while only computer crews play.
+    if (!playback_ && !at_keyboard(0) && !at_keyboard(1) && Keyboard::pause.is_pressed())
+        input.sides[0].controls.set(Control::pause, true);
+    run(game, input, std::move(events));
+    Draw();
 }
 
-FrameInput Partie::recorded_input(Game& game, std::vector<plat::Event>& events)
+void Partie::step(Game& game, const FrameInput& input)
 {
-    if (played_ >= playback_->frames.size()) {
-        // A match left by closing the program ends where its recording does, without a result.
-        if (playback_->winner.empty())
-            throw EndPartie{};
-        throw ReplayError("the recording ends before its match does");
+    post_gravity(input.serialized);
+    std::vector<plat::Event> events;
+    for (auto& e : plat::drain_events())
+        if (!is_key(e))
+            events.push_back(std::move(e));
+    run(game, input, std::move(events));
+}
+
+void Partie::run(Game& game, const FrameInput& input, std::vector<plat::Event> events)
+{
+    const PinnedFloatingPoint pinned;
+    // Everything the frame does sees one instant, its frame factor and its sides' controls.
+    const match_clock::Frame instant(input.tick);
+    game.serialized = input.serialized;
+    input_ = input;
+    ++stepped_;
+    if (!playback_)
+        record.frames.push_back(input);
+    const auto everyone = players();
+    for (const auto& p : everyone)
+        p->controls = input.sides[static_cast<std::size_t>(side_of_name(p->name))].controls;
+
+    // The keys take their places among the match's own events.
+    const std::vector<PlacedKey> keys = placed_keys(input);
+    std::size_t next = 0;
+    std::uint32_t ours = 0;
+    const auto press_until = [&](std::uint32_t place) {
+        for (; next < keys.size() && keys[next].key->at <= place; ++next)
+            for (const auto& p : everyone)
+                if (side_of_name(p->name) == keys[next].side)
+                    p->press(*keys[next].key);
+    };
+    for (const auto& event : events) {
+        if (is_ours(event))
+            press_until(ours++);
+        handle(event, game);
     }
-    FrameInput in = playback_->frames[played_++];
-    game.serialized = in.serialized;
-    post_gravity(in.serialized);
-    std::vector<plat::Event> rest;
-    bool leave = false;
-    for (auto& e : plat::drain_events()) {
-        if (is_key(e)) {
-            // The watcher's keys never reach the match; the pause key leaves the playback.
-            const std::uint8_t role = key_role(e.sdl().key.keysym.sym);
-            const auto pause = static_cast<std::uint8_t>(Control::pause);
-            leave |= e.type() == SDL_KEYDOWN && (role == 1 + pause || role == 1 + control_count + pause);
-            continue;
-        }
-        rest.push_back(std::move(e));
-    }
-    if (leave || Keyboard::pause.is_pressed())
+    press_until(~std::uint32_t{0});
+
+    if (input.either_holds(Control::pause))
         throw EndPartie{};
-    events = merged(std::move(rest), in.keys);
-    return in;
+
+    timeline.update(game);
+    group_particle.update(game.serialized);
+    map->update(game);
+    MixeurAudio::update_musique();
+    check_hash();
+    check_end();
+    advance_pictures();
+}
+
+void Partie::advance_pictures()
+{
+    for (const auto& p : players())
+        if (p->visible)
+            p->advance_animation();
+    (void)map->water_manager.read();
 }
 
 void Partie::check_hash()
 {
-    const std::size_t frames = playback_ ? played_ : record.frames.size();
+    const std::size_t frames = stepped_;
     if (frames == 0 || frames % Replay::hash_every != 0)
         return;
     const std::uint64_t hash = state_hash();
@@ -340,7 +431,24 @@ std::uint64_t Partie::state_hash() const
             h.add(p.lock);
             h.add(p.input_lock);
             h.add(p.grounded);
-            h.add(p.weapon_manager->index);
+            h.add(p.right_direction);
+            h.add(p.double_jump);
+            h.add(static_cast<std::uint64_t>(p.jump_cooldown));
+            h.add(p.x_axis.value());
+            h.add(p.y_axis.value());
+            const inventory& hands = *p.weapon_manager;
+            h.add(hands.index);
+            h.add(hands.angle);
+            h.add(hands.x_axis.value());
+            h.add(hands.y_axis.value());
+            h.add(static_cast<std::uint64_t>(hands.switched_at()));
+            for (const auto& weapon : hands.weapon_list) {
+                h.add(weapon->angle);
+                h.add(weapon->charge());
+                h.add(weapon->magazine);
+                h.add(weapon->lock);
+                h.add(static_cast<std::uint64_t>(weapon->fired_at()));
+            }
         }
     }
     for (const auto& object : group_object.members())
@@ -349,33 +457,6 @@ std::uint64_t Partie::state_hash() const
     h.add(std::string_view(action ? action->name() : ""));
     h.add(plat::rng().fingerprint());
     return h.value();
-}
-
-void Partie::Update(Game& game)
-{
-    Camera::_screen_UI.fill({0, 0, 0, 0});
-    Camera::cache = false;
-
-    std::vector<plat::Event> events;
-    FrameInput input = playback_ ? recorded_input(game, events) : live_input(game, events);
-    // Everything the frame does sees one instant and the frame's held bindings, never the keyboard.
-    const match_clock::Frame instant(input.tick);
-    const ControlledKeys keys(input.controls);
-    if (!playback_)
-        record.frames.push_back(std::move(input));
-    for (const auto& event : events)
-        handle(event, game);
-
-    if (Keyboard::pause.is_pressed())
-        throw EndPartie{};
-
-    timeline.update(game);
-    group_particle.update(game.serialized);
-    map->update(game);
-    MixeurAudio::update_musique();
-    check_hash();
-    check_end();
-    Draw();
 }
 
 void Partie::Draw()
@@ -391,6 +472,6 @@ void Partie::Draw()
     }
     group_particle.draw(scene_);
     group_object.draw(scene_);
-    scene_.blit(map->water_manager.read(), 0, static_cast<int>(map->water_level));
+    scene_.blit(map->water_manager.actual_surface(), 0, static_cast<int>(map->water_level));
     std::swap(scene_, Camera::_off_screen); // the old frame's surface is reused for the next one
 }

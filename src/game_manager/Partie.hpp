@@ -1,10 +1,12 @@
 #pragma once
 // One match: two sides of two characters on the destructible map. It owns the map, the bodies
-// (characters and projectiles in flight), the particles, the pick-up objects and the timeline of
-// turns. The main loop steps it once per frame with Update, which ends the match by throwing
-// EndPartie, and drops it afterwards.
+// (characters and projectiles in flight), the particles, the pick-up objects, the timeline of turns
+// and each side's input source. A frame is a step from one FrameInput: the main loop gathers it from
+// the sources and draws after it (Update); a headless check steps recorded inputs alone (step).
+// Either ends the match by throwing EndPartie; the owner drops it afterwards.
 #include "game_effect/cinematic.hpp"
 #include "game_manager/Replay.hpp"
+#include "input/InputSource.hpp"
 #include "mobs/player.hpp"
 #include "platform/Group.hpp"
 #include "platform/Rect.hpp"
@@ -40,13 +42,20 @@ public:
     // A character at its checkpoint; the rotation restarts from the characters in the match and a
     // turn is queued for the first.
     void add_player(const std::string& name, const std::string& team, bool lock = false);
+    // The two sides' characters, in the order every match adds them: team j1 plays side 1 (its first
+    // character has the first turn), team j2 side 2.
+    void add_sides(const std::string& j1, const std::string& j2);
     // A new pick-up object with its top-left at `pos`.
     void add_object(const std::string& name, plat::Point pos, const std::filesystem::path& path);
-    // One frame. Throws EndPartie when the match ends and plat::ExitRequest on a window close; a
-    // playback throws ReplayError when its recording runs out or no longer matches. The scene is
-    // composed in every frame, a fast playback's too: drawing reads the characters' animations,
-    // which then move on, and the match depends on where they stand.
+    // One frame of the program: the frame's input from each side's source (and the keys that reached
+    // the program), the step, then the scene composed. Throws EndPartie when the match ends and
+    // plat::ExitRequest on a window close; a playback throws ReplayError when its recording runs
+    // out or no longer matches.
     void Update(Game& game);
+    // One frame of the match from its input alone: no keyboard, clock or picture is read. The
+    // match's own events are taken from the queue as in Update; key events found there are not the
+    // match's and are dropped.
+    void step(Game& game, const FrameInput& input);
     // Composes the scene into the camera's off-screen surface.
     void Draw();
 
@@ -61,21 +70,27 @@ public:
         return out;
     }
 
-    // Plays the recording back from the match's first frame: each frame takes its time, its keys
-    // and its frame factor from it, and the keyboard only leaves (the pause key). The match must
-    // have been set up as the recording says (seed, crews).
+    // Plays the recording back from the match's first frame: both sides' sources become the
+    // recording, which gives each frame its time, keys and frame factor; the keyboard only leaves
+    // (the pause key). The match must have been set up as the recording says (seed, crews).
     void play_back(std::shared_ptr<const Replay> replay);
     bool playing_back() const { return playback_ != nullptr; }
-    // The frames played so far of a playback, and all of them.
-    std::size_t playback_position() const { return played_; }
-    // A hash of what the match's result depends on: terrain, bodies, damage, lives, turn and the
-    // random source. The same in every process for the same state.
+    // The frames stepped so far.
+    std::size_t playback_position() const { return stepped_; }
+    // A hash of what the match's result depends on: terrain, bodies, damage, lives, turn, every
+    // weapon's aim, charge, magazine and timers, and the random source. The same in every process
+    // and build for the same state.
     std::uint64_t state_hash() const;
 
-    // The inputs this match has been given so far (also while it plays a recording back).
+    // The inputs this match has been given so far; a playback records nothing but its result.
     Replay record;
-    // The computer crews by side: none for a side a person plays, none in a playback.
-    std::array<std::unique_ptr<Crew>, 2> crews;
+    // Where each side's input comes from; the keyboard for both until told otherwise.
+    std::array<std::unique_ptr<InputSource>, 2> inputs;
+    bool at_keyboard(int side) const;
+    // The computer crew that plays a side, if one does.
+    Crew* crew(int side) const;
+    // The input of the frame being stepped (of the last one, between frames).
+    const FrameInput& input() const { return input_; }
     // The character the controls drive now: the one whose turn it is, or the one waiting to be
     // dropped again (then `respawning`); none between turns.
     std::pair<std::shared_ptr<Player>, bool> controlled() const;
@@ -96,10 +111,13 @@ public:
 
 private:
     void handle(const plat::Event& event, Game& game);
-    // This frame's inputs from the keyboard and the event queue, with the events to handle in order.
-    FrameInput live_input(Game& game, std::vector<plat::Event>& events);
-    // The same from the recording; the keyboard is only watched for the pause key.
-    FrameInput recorded_input(Game& game, std::vector<plat::Event>& events);
+    // The next frame's instant and factor: a recording's, or the program's clock capped so that a
+    // stall plays as one long frame at most.
+    FrameTime next_time(const Game& game);
+    // The step, with the frame's events (the match's own and the program's, keys left out).
+    void run(Game& game, const FrameInput& input, std::vector<plat::Event> events);
+    // Moves the pictures that advance once per frame drawn: the characters' and the sea's.
+    void advance_pictures();
     void check_hash();
     void dispatch(const plat::Event& event, Game& game);
     void check_end() const;
@@ -107,6 +125,8 @@ private:
 
     Presence* rcp_;
     std::shared_ptr<const Replay> playback_;
-    std::size_t played_ = 0;
+    std::size_t stepped_ = 0;
+    FrameInput input_;
+    std::uint32_t last_real_ms_ = 0; // the program's clock at the last frame Update gathered
     plat::Surface scene_;
 };

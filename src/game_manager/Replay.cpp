@@ -6,8 +6,16 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <regex>
 #include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,17 +124,25 @@ void write_factor(Writer& w, double serialized)
     w.fixed(std::bit_cast<std::uint64_t>(serialized), 8);
 }
 
-double read_factor(Reader& r)
+double read_factor(Reader& r, std::size_t frame)
 {
+    const auto too_long = [frame] {
+        return ReplayError("corrupted: frame " + std::to_string(frame) + " lasts longer than a match frame may (" +
+                           std::to_string(longest_frame_ms) + " ms)");
+    };
     const std::uint64_t v = r.varint();
     if (v == 1) {
         const double factor = std::bit_cast<double>(r.fixed(8));
         if (!std::isfinite(factor) || factor < 0)
             throw ReplayError("corrupted: a frame factor that is no duration");
+        if (factor > longest_frame_factor)
+            throw too_long();
         return factor;
     }
     if (v & 1U)
         throw ReplayError("corrupted: a frame factor of an unknown kind");
+    if ((v >> 1) > longest_frame_ms)
+        throw too_long();
     return static_cast<double>(v >> 1) / 16.7;
 }
 
@@ -146,9 +162,16 @@ ReplayDesync::ReplayDesync(int second_)
 {
 }
 
+ReplayDesync::ReplayDesync(int second_, const std::string& what)
+    : ReplayError("the playback no longer matches the recording at second " + std::to_string(second_) + ": " + what),
+      second(second_)
+{
+}
+
 std::vector<std::uint8_t> encode_replay(const Replay& replay)
 {
     Writer body;
+    body.fixed(replay.rules, 8);
     body.text(replay.team1);
     body.text(replay.team2);
     body.byte(static_cast<std::uint8_t>(replay.side1));
@@ -162,11 +185,13 @@ std::vector<std::uint8_t> encode_replay(const Replay& replay)
         body.varint(static_cast<std::uint32_t>(f.tick - previous));
         previous = f.tick;
         write_factor(body, f.serialized);
-        body.varint(f.controls.held);
-        body.varint(f.keys.size());
-        for (const KeyInput& k : f.keys) {
-            body.varint(k.at);
-            body.byte(static_cast<std::uint8_t>(k.role | (k.down ? 0x80U : 0U)));
+        for (const SideInput& side : f.sides) {
+            body.varint(side.controls.held);
+            body.varint(side.keys.size());
+            for (const KeyInput& k : side.keys) {
+                body.varint(k.at);
+                body.byte(static_cast<std::uint8_t>(k.role | (k.down ? 0x80U : 0U)));
+            }
         }
     }
     body.varint(replay.hashes.size());
@@ -207,6 +232,7 @@ Replay decode_replay(std::span<const std::uint8_t> bytes)
 
     Reader r(body);
     Replay replay;
+    replay.rules = r.fixed(8);
     replay.team1 = r.text();
     replay.team2 = r.text();
     replay.side1 = read_side(r);
@@ -214,30 +240,41 @@ Replay decode_replay(std::span<const std::uint8_t> bytes)
     replay.seed = r.fixed(8);
     replay.winner = r.text();
     replay.loser = r.text();
-    replay.frames.resize(r.count(4, "frames"));
+    // Read frame by frame rather than made at the size the file claims: a wrong value is refused
+    // before its frames take any memory.
+    const std::size_t frames = r.count(6, "frames");
+    replay.frames.reserve(std::min<std::size_t>(frames, 1 << 16));
     std::uint32_t previous = 0;
-    for (FrameInput& f : replay.frames) {
+    for (std::size_t n = 0; n < frames; ++n) {
+        FrameInput& f = replay.frames.emplace_back();
         const std::uint64_t delta = r.varint();
+        // The first frame's instant is the program's clock at the match's start, any time at all.
+        if (n > 0 && delta > longest_tick_step_ms)
+            throw ReplayError("corrupted: frame " + std::to_string(n) + " comes " + std::to_string(delta) +
+                              " ms after the one before, more than a match's clock moves at once (" +
+                              std::to_string(longest_tick_step_ms) + " ms)");
         if (delta > 0xffffffffU)
             throw ReplayError("corrupted: a frame's time does not fit");
-        f.tick = static_cast<std::uint32_t>(previous + delta);
+        f.tick = static_cast<std::uint32_t>(previous + delta); // the clock may wrap, as the program's does
         previous = f.tick;
-        f.serialized = read_factor(r);
-        const std::uint64_t held = r.varint();
-        if (held >> control_count)
-            throw ReplayError("corrupted: a frame holds keys of no binding");
-        f.controls.held = static_cast<std::uint16_t>(held);
-        f.keys.resize(r.count(2, "key events"));
-        for (KeyInput& k : f.keys) {
-            const std::uint64_t at = r.varint();
-            if (at > 0xffffffffU)
-                throw ReplayError("corrupted: a key event out of place");
-            k.at = static_cast<std::uint32_t>(at);
-            const std::uint8_t b = r.byte();
-            k.down = (b & 0x80U) != 0;
-            k.role = static_cast<std::uint8_t>(b & 0x7fU);
-            if (k.role >= key_role_count)
-                throw ReplayError("corrupted: a key event of no binding");
+        f.serialized = read_factor(r, n);
+        for (SideInput& side : f.sides) {
+            const std::uint64_t held = r.varint();
+            if (held >> control_count)
+                throw ReplayError("corrupted: a frame holds keys of no binding");
+            side.controls.held = static_cast<std::uint16_t>(held);
+            side.keys.resize(r.count(2, "key events"));
+            for (KeyInput& k : side.keys) {
+                const std::uint64_t at = r.varint();
+                if (at > 0xffffffffU)
+                    throw ReplayError("corrupted: a key event out of place");
+                k.at = static_cast<std::uint32_t>(at);
+                const std::uint8_t b = r.byte();
+                k.down = (b & 0x80U) != 0;
+                k.role = static_cast<std::uint8_t>(b & 0x7fU);
+                if (k.role >= key_role_count)
+                    throw ReplayError("corrupted: a key event of no binding");
+            }
         }
     }
     replay.hashes.resize(r.count(8, "state hashes"));
@@ -250,68 +287,192 @@ Replay decode_replay(std::span<const std::uint8_t> bytes)
     return replay;
 }
 
+namespace {
+
+// A file descriptor closed on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes it now, for the error a close can report.
+    int close() { return ::close(std::exchange(fd_, -1)); }
+
+private:
+    int fd_;
+};
+
+std::string errno_text() { return std::strerror(errno); }
+
+void write_synced(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        throw std::runtime_error(errno_text());
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error(n < 0 ? errno_text() : "nothing written");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0 || fd.close() != 0)
+        throw std::runtime_error(errno_text());
+}
+
+// The folder's entry for a renamed file is on the disk only once the folder itself is synced.
+void sync_folder(const std::filesystem::path& dir)
+{
+    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        throw std::runtime_error(errno_text());
+}
+
+} // namespace
+
 void save_replay(const std::filesystem::path& path, const Replay& replay)
 {
     const std::vector<std::uint8_t> bytes = encode_replay(replay);
+    if (bytes.size() > Replay::largest_file)
+        throw std::runtime_error("Cannot write the replay " + path.string() + ": the match is too long to keep (" +
+                                 std::to_string(bytes.size()) + " bytes)");
     std::filesystem::path temporary = path;
     temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("Cannot write the replay " + path.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
+    try {
+        write_synced(temporary, bytes);
+        std::filesystem::rename(temporary, path);
+        sync_folder(path.parent_path());
+    } catch (const std::exception& e) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        throw std::runtime_error("Cannot write the replay " + path.string() + ": " + error.message());
+        throw std::runtime_error("Cannot write the replay " + path.string() + ": " + e.what());
     }
 }
 
 Replay load_replay(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ReplayError(path.string() + ": cannot be read");
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw ReplayError(path.string() + ": cannot be read");
+    const auto refuse = [&path](const std::string& fault) { return ReplayError(path.string() + ": " + fault); };
+    // Without blocking, so that a pipe with no writer is refused rather than waited on.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw refuse("cannot be read (" + errno_text() + ")");
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw refuse("cannot be read (" + errno_text() + ")");
+    if (S_ISDIR(info.st_mode))
+        throw refuse("is a folder, not a replay");
+    if (!S_ISREG(info.st_mode))
+        throw refuse("is not a regular file, so not a replay");
+    if (static_cast<std::uint64_t>(info.st_size) > Replay::largest_file)
+        throw refuse("is " + std::to_string(info.st_size) + " bytes, larger than any replay (" +
+                     std::to_string(Replay::largest_file) + " at most)");
+    // The file may grow while it is read: one byte past the largest replay is enough to refuse it.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > Replay::largest_file)
+                break;
+            bytes.resize(std::min(bytes.size() * 2, Replay::largest_file + 1));
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw refuse("cannot be read (" + errno_text() + ")");
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > Replay::largest_file)
+        throw refuse("is larger than any replay (" + std::to_string(Replay::largest_file) + " bytes at most)");
+    bytes.resize(got);
     try {
         return decode_replay(bytes);
     } catch (const ReplayError& e) {
-        throw ReplayError(path.string() + ": " + e.what());
+        throw refuse(e.what());
     }
 }
 
+namespace {
+
+// The game names its replays "<number>_<date>_<time>.gsreplay", numbered in the order they were
+// recorded; earlier versions named them "<date>_<time>[-n].gsreplay", and those count as older
+// than any numbered one. Any other name is the player's.
+const std::regex numbered_name(R"((\d{1,18})_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.gsreplay)");
+const std::regex dated_name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}(-\d+)?\.gsreplay)");
+
+// The order number of a file the game named, nothing for another file.
+std::optional<std::uint64_t> recorded_number(const std::string& name)
+{
+    std::smatch m;
+    if (std::regex_match(name, m, numbered_name))
+        return std::stoull(m[1].str());
+    if (std::regex_match(name, dated_name))
+        return 0;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::vector<std::filesystem::path> stored_replays(const std::filesystem::path& dir)
 {
-    std::vector<std::filesystem::path> found;
+    std::vector<std::pair<std::uint64_t, std::filesystem::path>> found;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file() && it->path().extension() == replay_extension)
-            found.push_back(it->path());
-    // Names start with the date and time, so their order is the order they were played in.
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind))
+            continue;
+        if (const auto number = recorded_number(it->path().filename().string()))
+            found.emplace_back(*number, it->path());
+    }
     std::sort(found.begin(), found.end());
-    return found;
+    std::vector<std::filesystem::path> out;
+    out.reserve(found.size());
+    for (auto& [number, path] : found)
+        out.push_back(std::move(path));
+    return out;
 }
 
 std::filesystem::path store_replay(const std::filesystem::path& dir, const Replay& replay, const std::string& stamp,
                                    std::size_t keep)
 {
     std::filesystem::create_directories(dir);
-    std::filesystem::path path = dir / (stamp + replay_extension);
-    for (int n = 2; std::filesystem::exists(path); ++n)
-        path = dir / (stamp + "-" + std::to_string(n) + replay_extension);
+    std::uint64_t newest = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // A temporary file of the game's that a crash left behind.
+        if (name.ends_with(".part")) {
+            if (recorded_number(name.substr(0, name.size() - 5))) {
+                std::error_code ignored;
+                std::filesystem::remove(it->path(), ignored);
+            }
+            continue;
+        }
+        if (const auto number = recorded_number(name))
+            newest = std::max(newest, *number);
+    }
+    std::filesystem::path path;
+    for (std::uint64_t number = newest + 1;; ++number) {
+        char prefix[24];
+        std::snprintf(prefix, sizeof prefix, "%06llu_", static_cast<unsigned long long>(number));
+        path = dir / (prefix + stamp + replay_extension);
+        if (!std::filesystem::exists(path))
+            break;
+    }
     save_replay(path, replay);
-    std::vector<std::filesystem::path> all = stored_replays(dir);
+    const std::vector<std::filesystem::path> all = stored_replays(dir);
     for (std::size_t i = 0; i + keep < all.size(); ++i) {
+        if (all[i] == path)
+            continue;
         std::error_code ignored;
         std::filesystem::remove(all[i], ignored);
     }

@@ -1,10 +1,11 @@
 #pragma once
-// A match's inputs, enough to play it again exactly: the crews, the seed of the random source, and
-// for every frame the instant the match read, its frame factor, the bindings held and the key
-// presses and releases it handled. A state hash every second lets a playback notice that it has
-// drifted. The file is small, versioned and checksummed, and written whole or not at all.
+// A match's inputs, enough to play it again exactly: the rules it was played by, the crews, the
+// seed of the random source, and every frame's input (its instant, its frame factor, and each
+// side's held bindings and key presses and releases). A state hash every second lets a playback
+// notice that it has drifted. The file is small, versioned and checksummed, and written whole or
+// not at all.
 #include "game_manager/Side.hpp"
-#include "mobs/Controls.hpp"
+#include "mobs/FrameInput.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,27 +14,14 @@
 #include <string>
 #include <vector>
 
-// A key press or release the match handled: role as key_role gives it, placed before the match's
-// own event number `at` of its frame (counted from 0; the frame's count when it came last).
-struct KeyInput {
-    std::uint32_t at = 0;
-    bool down = false;
-    std::uint8_t role = 0;
-    friend bool operator==(const KeyInput&, const KeyInput&) = default;
-};
-
-struct FrameInput {
-    std::uint32_t tick = 0;  // the match's instant, in ms of the tick source
-    double serialized = 0;   // the frame factor the frame ran with
-    Controls controls;
-    std::vector<KeyInput> keys;
-    friend bool operator==(const FrameInput&, const FrameInput&) = default;
-};
-
 struct Replay {
-    static constexpr std::uint16_t version = 1;
+    static constexpr std::uint16_t version = 2;
     static constexpr int hash_every = 60; // frames between two state hashes
+    // No replay file is larger: some two and a half hours of play.
+    static constexpr std::size_t largest_file = 4 << 20;
 
+    // The identity of the rules it was played by (rules_identity()).
+    std::uint64_t rules = 0;
     std::string team1, team2; // team keys of side 1 and side 2
     Side side1 = Side::player, side2 = Side::player;
     std::uint64_t seed = 0;
@@ -56,6 +44,8 @@ public:
 class ReplayDesync : public ReplayError {
 public:
     explicit ReplayDesync(int second);
+    // The same, saying what differs.
+    ReplayDesync(int second, const std::string& what);
     int second;
 };
 
@@ -63,16 +53,20 @@ std::vector<std::uint8_t> encode_replay(const Replay& replay);
 // Throws ReplayError naming what is wrong with the bytes.
 Replay decode_replay(std::span<const std::uint8_t> bytes);
 
-// Writes the replay at `path` through a temporary file renamed over it, so a reader never sees
-// half a file. Throws std::runtime_error naming the path.
+// Writes the replay at `path` through a temporary file, synced to the disk and renamed over it
+// with its folder synced too, so that neither a reader nor a crash ever sees half a file. Throws
+// std::runtime_error naming the path and the fault.
 void save_replay(const std::filesystem::path& path, const Replay& replay);
-// Throws ReplayError whose text starts with the path.
+// Reads only a regular file, and never more than Replay::largest_file of it. Throws ReplayError
+// whose text starts with the path.
 Replay load_replay(const std::filesystem::path& path);
 
-// Saves the replay in `dir` under a new name made of `stamp` (date and time), then removes the
-// oldest replays there beyond `keep`. Returns the path written.
+// Saves the replay in `dir` under a new name the game makes (a number one past the newest one
+// there, then `stamp`, the date and time), then removes the oldest of the game's replays there
+// beyond `keep`, by their numbers: files named otherwise are the player's and stay. Leftover
+// temporary files of the game's are cleared. Returns the path written.
 std::filesystem::path store_replay(const std::filesystem::path& dir, const Replay& replay, const std::string& stamp,
                                    std::size_t keep = 20);
-// The replays in `dir`, oldest first.
+// The replays the game named in `dir`, oldest first in the order they were recorded.
 std::vector<std::filesystem::path> stored_replays(const std::filesystem::path& dir);
 inline constexpr const char* replay_extension = ".gsreplay";

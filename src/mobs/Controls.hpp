@@ -1,7 +1,7 @@
 #pragma once
-// What the characters are told to do in one match frame: which of the match's bindings are held.
-// A person fills it from the keyboard, a replay from its file; while a match frame runs, the
-// bindings answer from it and never from the keyboard, so the frame is a function of its inputs.
+// What a side's characters are told to do in one match frame: which of the match's bindings are
+// held. A person fills it from the keyboard, a replay from its file, a computer crew from its plan;
+// the rules read the controls they are handed and never the keyboard.
 #include "platform/Sources.hpp"
 
 #include <array>
@@ -33,25 +33,8 @@ struct Controls {
 };
 
 // A key event as the match sees it: which binding's main key or alias it was, or another key.
-// 0 is another key, 1 + c the main key of control c, 1 + control_count + c its alias.
+// 0 is another key, 1 + c the main key of control c, 1 + control_count + c its alias. A recorded
+// role means the same whatever the bindings are when it is played back.
 std::uint8_t key_role(int keycode);
-// The key code a role stands for with today's bindings (SDLK_UNKNOWN for another key); the
-// bindings may have changed since a replay was recorded, the roles have not.
-int keycode_of_role(std::uint8_t role);
+inline constexpr std::uint8_t main_key_role(Control c) { return static_cast<std::uint8_t>(1 + static_cast<int>(c)); }
 inline constexpr std::uint8_t key_role_count = 1 + 2 * control_count;
-
-// While it lives, the key-state source answers from a snapshot: a binding's keys are held exactly
-// when the snapshot holds that binding, every other key is up.
-class ControlledKeys final : public plat::KeyStateSource {
-public:
-    explicit ControlledKeys(Controls controls);
-    ~ControlledKeys() override;
-    ControlledKeys(const ControlledKeys&) = delete;
-    ControlledKeys& operator=(const ControlledKeys&) = delete;
-
-    bool is_held(SDL_Scancode code) override;
-
-private:
-    Controls controls_;
-    plat::KeyStateSource& outer_;
-};

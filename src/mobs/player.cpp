@@ -5,7 +5,6 @@
 #include "game_effect/particule.hpp"
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
-#include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
@@ -106,16 +105,23 @@ void Player::load_team(const std::string& key)
 plat::Surface& Player::image()
 {
     // Mirroring makes a new picture already; only the right-facing one needs a copy of the frame.
-    const plat::Surface& frame = manager.read();
+    const plat::Surface& frame = manager.actual_surface();
     shown_ = right_direction ? frame.copy() : frame.flipped_x();
     return shown_;
 }
 
+void Player::advance_animation() { (void)manager.read(); }
+
+void Player::press(const KeyInput& key)
+{
+    if (!key.down && key.role == main_key_role(Control::end_turn) && !lock)
+        plat::post_event(ENDTURN);
+    if (key.down && !lock && input_lock)
+        input_lock = false;
+}
+
 void Player::handle(const plat::Event& event, Game& game)
 {
-    if (event.type() == SDL_KEYUP && event.sdl().key.keysym.sym == Keyboard::end_turn.key && !lock)
-        plat::post_event(ENDTURN);
-
     if (event.type() == IMPACT) {
         if (const auto* impact = event.payload<ImpactEvent>()) {
             const ImpactOnBody hit = impact_on(rect, grounded, life_multiplicator, speed, impact->x, impact->y,
@@ -130,9 +136,6 @@ void Player::handle(const plat::Event& event, Game& game)
             }
         }
     }
-
-    if (event.type() == SDL_KEYDOWN && !lock && input_lock)
-        input_lock = false;
 
     MOB::handle(event, game);
     weapon_manager->handle(event, *this, game);
@@ -153,8 +156,8 @@ void Player::show_damage(double damage, Game& game)
 void Player::add_dust(Game& game, Vec2 direction, double dust_speed)
 {
     // The emitter reads the picture twice per particle, as the animation's pace expects.
-    const int w_point = image().width();
-    const int w_range = image().width();
+    const int w_point = manager.read().width();
+    const int w_range = manager.read().width();
     game.partie->group_particle.add(std::make_shared<Particule>(
         10, Vec2{static_cast<double>(rect.x + w_point / 2), static_cast<double>(rect.bottom())}, std::max(1, w_range / 2),
         direction, dust_speed, dust_colour));
@@ -165,14 +168,14 @@ std::optional<Vec2> Player::update(Game& game)
     const std::uint32_t now = match_clock::now();
     Partie& partie = *game.partie;
     if (!lock) {
-        if (Keyboard::inventory.is_pressed()) {
+        if (controls.is_held(Control::inventory)) {
             x_axis.update();
             y_axis.update();
         } else {
-            y_axis.update(Keyboard::up.is_pressed(), Keyboard::down.is_pressed());
-            x_axis.update(Keyboard::right.is_pressed(), Keyboard::left.is_pressed());
+            y_axis.update(controls.is_held(Control::up), controls.is_held(Control::down));
+            x_axis.update(controls.is_held(Control::right), controls.is_held(Control::left));
         }
-        if (Keyboard::jump.is_pressed() && jump_cooldown < now && (grounded || double_jump)) {
+        if (controls.is_held(Control::jump) && jump_cooldown < now && (grounded || double_jump)) {
             double_jump = grounded; // from the ground one jump is left in the air; from the air none
             inertia.y = -jump_force;
             grounded = false;

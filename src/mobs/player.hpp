@@ -1,8 +1,9 @@
 #pragma once
-// A playable character: a body with its team's animations, keyboard steering, a single and a double
+// A playable character: a body with its team's animations, steered by its side's controls, a single and a double
 // jump, a weapon inventory, a damage percentage that makes it fly further with every hit, and the
 // tests that take it out of play in the sea or off the map. The match's `mobs` group owns it; queued
 // DEATH and INTERACT events may still name it after it has left the match.
+#include "mobs/FrameInput.hpp"
 #include "mobs/MOTHER.hpp"
 #include "tools/animation_Manager.hpp"
 
@@ -34,7 +35,13 @@ public:
     bool is_player() const override { return true; }
     plat::Surface& image() override;
     void handle(const plat::Event& event, Game& game) override;
+    // A key press or release of its side: the first press of its turn starts the turn's clock, the
+    // end-turn key's release ends the turn.
+    void press(const KeyInput& key);
     std::optional<Vec2> update(Game& game) override;
+    // Moves its animation on by the one read a frame's picture makes. The match's step calls it, so
+    // the animation (a jump turning into a fall) moves the same with or without a picture drawn.
+    void advance_animation();
     void respawn();
     // Out of the match for good: removed from every group, its weapons silenced. The rotation and
     // queued events may still name it, but no frame of the match updates it any more.
@@ -52,6 +59,8 @@ public:
     std::uint32_t cooldown_double_jump = 400;
     bool lock = false;
     bool input_lock = true;
+    // What its side holds this frame; the match hands them over before the frame's events.
+    Controls controls;
     std::unique_ptr<inventory> weapon_manager;
 
 private:

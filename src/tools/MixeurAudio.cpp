@@ -206,6 +206,13 @@ std::optional<MusicQueue::Item> next_chunk()
 
 } // namespace
 
+void MixeurAudio::stay_silent()
+{
+    State& s = state();
+    if (!s.open)
+        s.tried = true;
+}
+
 bool MixeurAudio::open(int frequency, int channels)
 {
     State& s = state();

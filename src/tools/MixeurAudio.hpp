@@ -38,6 +38,8 @@ public:
     // False when there is no audio device: the game then runs silent.
     static bool open(int frequency, int channels);
     static bool is_open();
+    // From now on nothing opens the device and every sound is skipped: a match stepped headless.
+    static void stay_silent();
     // Stops every sound and releases the device and every loaded sound.
     static void close();
 

@@ -7,7 +7,6 @@
 #include "mobs/player.hpp"
 #include "platform/Sources.hpp"
 #include "tools/MatchClock.hpp"
-#include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "weapons/Bullet.hpp"
 #include "weapons/manager.hpp"
@@ -218,6 +217,8 @@ void Auto::update(Vec2 pos, bool right, double aim, bool holder_lock)
 void Auto::drawUI()
 {
     plat::Surface& hud = Camera::_screen_UI;
+    if (!hud.valid()) // a match stepped without a screen
+        return;
     const long long now = match_clock::now();
     const int shown = std::min(magazine, 7);
     for (int i = 0; i < shown; ++i)
@@ -253,7 +254,7 @@ void Launcher::handle(const plat::Event& event, Player& owner, Game& game)
         return;
     const double v = charge->value;
     inventory& hands = *owner.weapon_manager;
-    if (Keyboard::interact.is_pressed() && v <= 2 && !owner.lock) {
+    if (owner.controls.is_held(Control::interact) && v <= 2 && !owner.lock) {
         // Zooming out while charging shows where a long throw will land.
         if (hands.zoom_factor > 0.5)
             hands.zoom_factor -= 0.2;
@@ -314,6 +315,8 @@ void Launcher::update(Vec2 pos, bool right, double aim, bool holder_lock)
 void Launcher::drawUI()
 {
     plat::Surface& hud = Camera::_screen_UI;
+    if (!hud.valid()) // a match stepped without a screen
+        return;
     hud.blit(bar, 10, hud.height() - bar.height() - 10);
     hud.blit(slider.scaled(plat::trunc_px(bar.width() * (factor / 2) * 0.75), slider.height()), 42,
              hud.height() - 20 - 10);
@@ -403,6 +406,8 @@ void Chainsaw::stop_idle()
 void Chainsaw::drawUI()
 {
     plat::Surface& hud = Camera::_screen_UI;
+    if (!hud.valid()) // a match stepped without a screen
+        return;
     hud.blit(bar, 10, hud.height() - bar.height() - 10);
     const double left = static_cast<double>(magazine) / magazine_max;
     hud.blit(slider.scaled(plat::trunc_px(bar.width() * left * 0.765), slider.height()), 40, hud.height() - 16 - 10);

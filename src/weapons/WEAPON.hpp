@@ -57,6 +57,10 @@ public:
     double angle_spread;
     bool lock = false;
     std::uint32_t cooldown = 0;
+    // When it last fired, in the match's ms.
+    std::uint32_t fired_at() const { return last_fire_time; }
+    // How far a charge has come; 0 for a weapon that does not charge.
+    virtual double charge() const { return 0; }
 
 protected:
     // Places the image in the hands for this frame (steps 1 to 6 of the placement).
@@ -117,6 +121,7 @@ public:
     void update(Vec2 pos, bool right, double angle, bool lock) override;
     // The force bar with its slider at the charge reached.
     void drawUI() override;
+    double charge() const override { return factor; }
 
     std::filesystem::path bullet;
     double v0 = 50;

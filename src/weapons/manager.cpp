@@ -5,7 +5,6 @@
 #include "mobs/player.hpp"
 #include "platform/Sources.hpp"
 #include "tools/MatchClock.hpp"
-#include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
@@ -63,9 +62,10 @@ bool inventory::can_switch(const Player& owner) const
 void inventory::update(Player& owner, Game& game)
 {
     const std::uint32_t now = match_clock::now();
-    const bool wheel_open = Keyboard::inventory.is_pressed();
+    const Controls& controls = owner.controls;
+    const bool wheel_open = controls.is_held(Control::inventory);
 
-    if (Keyboard::interact.is_pressed() && !owner.lock && !current_weapon->lock && !owner.input_lock) {
+    if (controls.is_held(Control::interact) && !owner.lock && !current_weapon->lock && !owner.input_lock) {
         auto payload = std::make_unique<ChargingEvent>();
         payload->weapon = current_weapon;
         payload->value = 0.1;
@@ -76,8 +76,8 @@ void inventory::update(Player& owner, Game& game)
         select(now);
 
     if (wheel_open && !owner.lock) {
-        y_axis.update(Keyboard::up.is_pressed(), Keyboard::down.is_pressed());
-        x_axis.update(Keyboard::right.is_pressed(), Keyboard::left.is_pressed());
+        y_axis.update(controls.is_held(Control::up), controls.is_held(Control::down));
+        x_axis.update(controls.is_held(Control::right), controls.is_held(Control::left));
         if (can_switch(owner))
             draw_wheel(owner);
         else
@@ -113,6 +113,8 @@ void inventory::select(std::uint32_t now)
 void inventory::draw_wheel(const Player& owner) const
 {
     plat::Surface& hud = Camera::_screen_UI;
+    if (!hud.valid()) // a match stepped without a screen
+        return;
     const plat::Point on_screen = Camera::to_absolute(owner.rect.centerx(), owner.rect.centery());
     const double cx = on_screen.x * static_cast<double>(hud.width()) / ScreenSize::resolution.x.as_double();
     const double cy = on_screen.y * static_cast<double>(hud.height()) / ScreenSize::resolution.y.as_double();

@@ -39,6 +39,7 @@ public:
     double angle = 0;
     Axis x_axis;
     Axis y_axis; // positive for up
+    std::uint32_t switched_at() const { return last_switch_time; }
 
 private:
     // Picks a weapon by the direction the wheel's axes point to.

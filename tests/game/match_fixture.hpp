@@ -66,6 +66,9 @@ protected:
         auto gravity = std::make_unique<GravityEvent>();
         gravity->serialized = game.serialized;
         plat::post_event(GRAVITY, std::move(gravity));
+        // Each character is handed its side's controls, as the match hands them from the keyboard.
+        for (const auto& p : game.partie->players())
+            p->controls = Controls::from_keyboard();
         for (const auto& event : plat::drain_events()) {
             seen.push_back(event.type());
             if (event.type() == IMPACT) {

@@ -116,12 +116,13 @@ TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSame
     const Replay& record = game.partie->record;
     ASSERT_EQ(record.frames.size(), static_cast<std::size_t>(frames));
     int shots = 0;
-    for (const FrameInput& f : record.frames) {
-        EXPECT_FALSE(f.controls.is_held(Control::jump));
-        for (const KeyInput& k : f.keys)
-            EXPECT_NE(k.role, 1 + static_cast<int>(Control::inventory)) << "a key of the keyboard reached the match";
-        shots += f.controls.is_held(Control::interact);
-    }
+    for (const FrameInput& f : record.frames)
+        for (const SideInput& side : f.sides) {
+            EXPECT_FALSE(side.controls.is_held(Control::jump));
+            for (const KeyInput& k : side.keys)
+                EXPECT_NE(k.role, 1 + static_cast<int>(Control::inventory)) << "a key of the keyboard reached the match";
+            shots += side.controls.is_held(Control::interact);
+        }
     EXPECT_GT(shots, 0);
     EXPECT_EQ(record.side1, Side::computer);
     EXPECT_EQ(record.side2, Side::computer);
@@ -131,8 +132,8 @@ TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSame
     Game watcher;
     const long long recorded = frames;
     ASSERT_FALSE(watcher.start_replay(dir / "crews.gsreplay"));
-    EXPECT_FALSE(watcher.partie->crews[0]);
-    EXPECT_FALSE(watcher.partie->crews[1]);
+    EXPECT_FALSE(watcher.partie->crew(0));
+    EXPECT_FALSE(watcher.partie->crew(1));
     frames = 0;
     std::optional<EndPartie> watched_end;
     while (!watched_end && frames < recorded) {
@@ -220,7 +221,7 @@ TEST_F(CrewMatch, BetweenTwoCrewsAWaitForRestThatNeverEndsIsEnded)
     EXPECT_LE(frames - began, Crew::longest_rest_wait + 5);
     bool pressed = false;
     for (long long f = frames - 3; f < frames; ++f)
-        pressed |= match.record.frames[static_cast<std::size_t>(f)].controls.is_held(Control::end_turn);
+        pressed |= match.record.frames[static_cast<std::size_t>(f)].either_holds(Control::end_turn);
     EXPECT_TRUE(pressed) << "the wait was not ended through the controls";
 }
 

@@ -78,6 +78,8 @@ TEST_F(DeathScene, TheKrakenBubblesInFramesWhoseTickIsAMultipleOf50)
 {
     for (const auto& p : match().players())
         stand_on_ground(*p);
+    // The match's clock moves at most a second a frame: the match begins close to the ticks looked at.
+    clock.set(59500);
     for (int i = 0; i < 10; ++i)
         frame();
     drown_near_ground("j2.1");
@@ -143,6 +145,11 @@ TEST_F(RespawnScene, ItZoomsTo1Point1AndKeepsTheRightEdgeOfItsBand)
 TEST_F(RespawnScene, LeftAloneItEndsAfterTenSecondsWhereTheCharacterIs)
 {
     const auto victim = respawning("j2.1");
+    // Untouched, second after second: the match's clock moves at most a second a frame.
+    for (std::uint32_t t = 1000; t < 9999; t += 1000) {
+        clock.set(respawn_start + t);
+        frame(0);
+    }
     clock.set(respawn_start + 9999);
     frame(0);
     EXPECT_TRUE(current_is(typeid(Respawn)));

@@ -268,6 +268,7 @@ TEST_F(Inventory, FireKeyPullsTheWeaponInHandOnlyWhenNothingHoldsItBack)
         p->lock = c.holder_locked;
         hands.current_weapon->lock = c.weapon_locked;
         keys.press(SDL_SCANCODE_E);
+        hand_keys(*p);
         hands.update(*p, game);
         const auto pulls = of_type(plat::drain_events(), CHARGING);
         ASSERT_EQ(pulls.size(), c.pulls ? 1u : 0u) << c.name;

@@ -141,8 +141,8 @@ TEST_F(MainMenu, ASideSignGivesItsSideToTheComputerUntilTheNextMenuTree)
     EXPECT_EQ(pixels("side1"), person) << "a second click gives the side back";
     click("playbutton");
     ASSERT_TRUE(frames_until_match(200));
-    EXPECT_FALSE(game.partie->crews[0]);
-    EXPECT_TRUE(game.partie->crews[1]);
+    EXPECT_FALSE(game.partie->crew(0));
+    EXPECT_TRUE(game.partie->crew(1));
     EXPECT_EQ(game.partie->record.side1, Side::player);
     EXPECT_EQ(game.partie->record.side2, Side::computer);
 
@@ -153,8 +153,8 @@ TEST_F(MainMenu, ASideSignGivesItsSideToTheComputerUntilTheNextMenuTree)
     EXPECT_EQ(pixels("side2"), person);
     click("playbutton");
     ASSERT_TRUE(frames_until_match(200));
-    EXPECT_FALSE(game.partie->crews[0]);
-    EXPECT_FALSE(game.partie->crews[1]);
+    EXPECT_FALSE(game.partie->crew(0));
+    EXPECT_FALSE(game.partie->crew(1));
 }
 
 TEST_F(MainMenu, ExitEndsTheProgramBeforeItsSound)

@@ -25,14 +25,6 @@ plat::Event impact_at(double x, double y, double radius, double damage, double r
     return plat::Event(raw, payload);
 }
 
-plat::Event key_event(Uint32 type, int sym)
-{
-    SDL_Event raw{};
-    raw.type = type;
-    raw.key.keysym.sym = sym;
-    return plat::Event(raw);
-}
-
 TEST_F(PlayerScene, DroppedOnTheMapItLandsAndStaysGrounded)
 {
     auto p = add_player("j1.1", {160, 50});
@@ -221,7 +213,7 @@ TEST_F(PlayerScene, OnlyTheMainEndTurnKeyEndsTheTurnOfTheActiveCharacter)
     for (const auto& c : table) {
         plat::flush_events();
         auto p = add_player("j1.1", {400, 100}, "perso_1", c.locked);
-        p->handle(key_event(SDL_KEYUP, c.sym), game);
+        p->press({0, false, key_role(c.sym)});
         int endturns = 0;
         for (const auto& e : plat::drain_events())
             endturns += e.type() == ENDTURN;

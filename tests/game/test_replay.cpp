@@ -43,16 +43,20 @@ Replay small_replay()
     r.loser = "perso_1";
     const double odd_factor = 0.123456789;
     const std::uint32_t ticks[] = {0xfffffff0U, 0xfffffff0U + 16, 0x10, 0x21, 0x32};
-    const double factors[] = {0, 16 / 16.7, 17 / 16.7, odd_factor, 250 / 16.7};
+    const double factors[] = {0, 16 / 16.7, 17 / 16.7, odd_factor, longest_frame_factor};
     for (int i = 0; i < 5; ++i) {
         FrameInput f;
         f.tick = ticks[i];
         f.serialized = factors[i];
-        f.controls.set(static_cast<Control>(i), true);
-        if (i == 2)
-            f.keys = {{0, true, 2}, {1, false, 1 + 7}, {3, true, key_role_count - 1}};
+        f.sides[static_cast<std::size_t>(i % 2)].controls.set(static_cast<Control>(i), true);
+        f.sides[1].controls.set(Control::pause, i == 4);
+        if (i == 2) {
+            f.sides[0].keys = {{0, true, 2}, {1, false, 1 + 7}, {3, true, key_role_count - 1}};
+            f.sides[1].keys = {{1, true, 0}};
+        }
         r.frames.push_back(f);
     }
+    r.rules = 0x5eed5eed5eed5eedULL;
     r.frames.resize(130, r.frames.back());
     r.hashes = {0xdeadbeefcafef00dULL, 42};
     return r;
@@ -79,7 +83,7 @@ TEST(ReplayFormat, EncodesEveryFieldAndDecodesItBack)
     const Replay back = decode_replay(encode_replay(r));
     EXPECT_EQ(back, r);
     // A second of frames costs a few bytes each.
-    EXPECT_LT(encode_replay(r).size(), 130U * 6 + 100);
+    EXPECT_LT(encode_replay(r).size(), 130U * 8 + 100);
 }
 
 TEST_F(ReplayFiles, EachKindOfBadFileIsRefusedNamingTheFileAndTheFault)
@@ -152,10 +156,10 @@ TEST_F(ReplayFiles, TheStoreKeepsTheTwentyNewestAndNoPartialFile)
     }
     // The same stamp twice keeps both.
     const fs::path again = store_replay(dir, r, "2026-12-17_10-00-22-000");
-    EXPECT_NE(again, dir / ("2026-12-17_10-00-22-000" + std::string(replay_extension)));
+    EXPECT_NE(again, dir / ("000023_2026-12-17_10-00-22-000" + std::string(replay_extension)));
     const auto kept = stored_replays(dir);
     ASSERT_EQ(kept.size(), 20U);
-    EXPECT_EQ(kept.front().filename().string(), "2026-12-17_10-00-04-000.gsreplay");
+    EXPECT_EQ(kept.front().filename().string(), "000005_2026-12-17_10-00-04-000.gsreplay");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().extension(), replay_extension) << entry.path();
 }
@@ -369,10 +373,10 @@ TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecondAndACutRecordingEndsOrI
     Replay changed = played.record;
     // Side 1's first walk, held back for one frame after its 20th: the playback drifts.
     std::size_t walk = 0;
-    while (walk < changed.frames.size() && !changed.frames[walk].controls.is_held(Control::left))
+    while (walk < changed.frames.size() && !changed.frames[walk].sides[0].controls.is_held(Control::left))
         ++walk;
     ASSERT_LT(walk + 20 + Replay::hash_every, changed.frames.size());
-    changed.frames[walk + 20].controls = {};
+    changed.frames[walk + 20].sides[0].controls = {};
     save_replay(dir / "changed.gsreplay", changed);
     const Outcome watched = play_file(dir / "changed.gsreplay");
     ASSERT_TRUE(watched.fault) << "the playback did not notice";

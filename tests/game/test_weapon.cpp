@@ -165,12 +165,14 @@ TEST_F(Weapon, LauncherIgnoresPullsWithin500msOfAShot)
     for (const auto& c : cases) {
         auto p = holder("perso_1", launcher);
         auto gun = p->weapon_manager->current_weapon;
+        hand_keys(*p);
         gun->handle(charging(gun), *p, game); // key up: thrown at once
         const std::size_t thrown = game.partie->mobs.size();
         plat::flush_events();
         gun->reload();
         keys.press(SDL_SCANCODE_E);
         clock.advance(c.after);
+        hand_keys(*p);
         gun->handle(charging(gun), *p, game);
         EXPECT_EQ(gun->lock, c.accepted) << c.after;
         EXPECT_EQ(plat::drain_events().size(), c.accepted ? 1u : 0u) << c.after; // the next charging step
@@ -194,8 +196,10 @@ TEST_F(Weapon, BladeAndLaunchPointLieAheadOfTheHolder)
         auto& hands = *p->weapon_manager;
         const Vec2 centre{double(p->rect.centerx()), double(p->rect.centery())};
         hands.angle = c.angle;
+        hand_keys(*p);
         hands.update(*p, game);
         auto saw = hands.current_weapon;
+        hand_keys(*p);
         saw->handle(charging(saw), *p, game);
         const auto impacts = of_type(plat::drain_events(), IMPACT);
         ASSERT_EQ(impacts.size(), 1u);
@@ -211,8 +215,10 @@ TEST_F(Weapon, BladeAndLaunchPointLieAheadOfTheHolder)
         // The launcher throws from the same point (its l is its own width).
         hands.index = launcher;
         hands.current_weapon = hands.weapon_list[launcher];
+        hand_keys(*p);
         hands.update(*p, game);
         auto gun = hands.current_weapon;
+        hand_keys(*p);
         gun->handle(charging(gun), *p, game);
         auto grenade = last_grenade();
         ASSERT_NE(grenade, nullptr);
@@ -232,12 +238,14 @@ TEST_F(Weapon, ChainsawCutsAtMostEvery100msAndItsFifteenthCutEndsTheTurn)
     } pulls[] = {{0, true}, {50, false}, {50, false}, {1, true}};
     for (const auto& pull : pulls) {
         clock.advance(pull.after);
+        hand_keys(*p);
         saw->handle(charging(saw), *p, game);
         EXPECT_EQ(of_type(plat::drain_events(), IMPACT).size(), pull.cuts ? 1u : 0u) << pull.after;
     }
     EXPECT_EQ(saw->magazine, 13);
     for (int cut = 0; cut < 13; ++cut) {
         clock.advance(101);
+        hand_keys(*p);
         saw->handle(charging(saw), *p, game);
     }
     EXPECT_EQ(saw->magazine, 0);
@@ -256,6 +264,7 @@ TEST_F(Weapon, OnlyTheSecondCrewsChainsawThrowsFlames)
         game.partie->group_particle.clear();
         auto p = holder(c.team, chainsaw);
         auto saw = p->weapon_manager->current_weapon;
+        hand_keys(*p);
         saw->handle(charging(saw), *p, game);
         EXPECT_EQ(game.partie->group_particle.size(), c.particles) << c.team;
         plat::flush_events();
@@ -342,6 +351,7 @@ TEST_F(Weapon, ADroppedWeaponTakesItsLoopWithIt)
         auto p = holder("perso_3", slot);
         if (slot == launcher) {
             keys.press(SDL_GetScancodeFromKey(Keyboard::interact.key));
+            hand_keys(*p);
             p->weapon_manager->current_weapon->handle(charging(p->weapon_manager->current_weapon), *p, game);
             keys.release_all();
         } else {

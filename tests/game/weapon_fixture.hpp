@@ -84,12 +84,16 @@ protected:
     std::vector<plat::Event> frame(Player& p)
     {
         clock.advance(16);
+        hand_keys(p);
         auto events = plat::drain_events();
         for (const auto& e : events)
             p.weapon_manager->handle(e, p, game);
         p.weapon_manager->update(p, game);
         return events;
     }
+
+    // The character is handed the controls held on the keyboard, as the match hands them over.
+    static void hand_keys(Player& p) { p.controls = Controls::from_keyboard(); }
 
     // A CHARGING event for `weapon`, as the match would hand it over.
     static plat::Event charging(const std::shared_ptr<WEAPON>& weapon, double value = 0.1)

@@ -1,0 +1,30 @@
+#include "input/InputSource.hpp"
+
+#include "game_manager/Replay.hpp"
+#include "tools/constant.hpp"
+
+void KeyboardInput::fill(const FrameContext& frame, SideInput& out)
+{
+    out.controls = Controls::from_keyboard();
+    out.keys.assign(frame.keys.begin(), frame.keys.end());
+}
+
+ReplayInput::ReplayInput(std::shared_ptr<const Replay> replay, int side) : replay_(std::move(replay)), side_(side) {}
+
+std::optional<FrameTime> ReplayInput::time(std::uint64_t frame)
+{
+    if (frame >= replay_->frames.size()) {
+        // A match left by closing the program ends where its recording does, without a result.
+        if (replay_->winner.empty())
+            throw EndPartie{};
+        throw ReplayError("the recording ends before its match does");
+    }
+    const FrameInput& f = replay_->frames[static_cast<std::size_t>(frame)];
+    return FrameTime{f.tick, f.serialized};
+}
+
+void ReplayInput::fill(const FrameContext& frame, SideInput& out)
+{
+    (void)time(frame.frame);
+    out = replay_->frames[static_cast<std::size_t>(frame.frame)].sides[static_cast<std::size_t>(side_)];
+}
