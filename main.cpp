@@ -136,6 +136,9 @@ int verify(const std::filesystem::path& path)
         if (SDL_Init(SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("Cannot start SDL: ") + SDL_GetError());
         MixeurAudio::stay_silent();
+        // The camera still follows the characters, on a screen nobody sees; nothing of the match
+        // depends on it.
+        ScreenSize::resolution = vellum::Vector2(1920, 1080);
         const Verified v = verify_replay(replay);
         char hash[17];
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(v.final_hash));

@@ -18,6 +18,12 @@ scripts/npm_test_deps.sh "$build"
 xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp -noreset" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
+# The golden match verifies in the plain build a player runs too (the same one ./run.sh makes): a
+# build whose arithmetic differs from the sanitized one fails here.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGULL_SANITIZE=OFF -DGULL_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target gullstrike game_data assets
+cmake -DGAME=build/gullstrike -P tests/golden/check_golden.cmake
+
 # The fuzz targets need Clang's libFuzzer: a build of their own, each run for a short while from its seeds.
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz
 cmake --build build-fuzz -j"$(nproc)"

@@ -28,6 +28,7 @@
 #include "vellum/textZone.hpp"
 #include "platform/Font.hpp"
 #include "crews.hpp"
+#include "verify.hpp"
 #include "real_frames.hpp"
 #include "start_game.hpp"
 #include "x_player.hpp"
@@ -562,6 +563,14 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         crews_bench(argc > 3 ? std::max(0, std::atoi(argv[3])) : 20);
+        return 0;
+    }
+    // `... verify [FILE]` times the program's headless check of recorded matches; FILE keeps one.
+    if (argc > 2 && std::string(argv[2]) == "verify") {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        verify_bench(root, argc > 3 ? argv[3] : nullptr);
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "memory") {

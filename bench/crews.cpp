@@ -146,6 +146,22 @@ double percentile(std::vector<double> v, double p)
 
 } // namespace
 
+Replay record_crew_match(std::uint64_t seed, bool against_baseline)
+{
+    ScreenSize::resolution = vellum::Vector2(1920, 1080);
+    Camera::create(PATH);
+    Headless h(seed, {CrewSkill{}, against_baseline ? CrewSkill{0, true} : CrewSkill{}});
+    std::optional<EndPartie> end;
+    while (!end && h.frames < 15LL * 60 * 60)
+        end = h.step();
+    Replay record = h.game.partie->record;
+    if (end && end->result) {
+        record.winner = end->result->first;
+        record.loser = end->result->second;
+    }
+    return record;
+}
+
 void crews_bench(int matches)
 {
     ScreenSize::resolution = vellum::Vector2(1920, 1080);

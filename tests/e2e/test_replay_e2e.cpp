@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -130,7 +132,7 @@ TEST(ReplayCommandLine, AFileThatIsNoPlayableReplayIsRefusedNamingItWithAFailure
     fs::create_directories(runtime);
     const std::vector<BadFile> cases = {
         {"settings.json", R"({"keys": {}})", "not a Gullstrike replay"},
-        {"cut.gsreplay", std::string("GULLRPLY\x01\x00\x40\x00\x00\x00", 14), "truncated"},
+        {"cut.gsreplay", std::string("GULLRPLY\x02\x00\x40\x00\x00\x00", 14), "truncated"},
         {"missing.gsreplay", "", "cannot be read"},
     };
     for (const auto& c : cases) {
@@ -143,6 +145,49 @@ TEST(ReplayCommandLine, AFileThatIsNoPlayableReplayIsRefusedNamingItWithAFailure
         ASSERT_TRUE(status.has_value()) << c.name << ": the game did not stop";
         EXPECT_EQ(*status, 2) << c.name;
         EXPECT_NE(run.err().find(file.string() + ": "), std::string::npos) << run.err();
+        EXPECT_NE(run.err().find(c.says), std::string::npos) << run.err();
+    }
+    fs::remove_all(runtime);
+}
+
+// The headless check on the real program: the checked-in match verifies to its final hash with no
+// display at all, and hostile files are refused at once, naming the file, with status 2.
+TEST(ReplayCommandLine, VerifyChecksAReplayHeadlessAndRefusesHostileFiles)
+{
+    const fs::path runtime = fs::temp_directory_path() / ("gull-verify-cli-" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    const fs::path golden = fs::path(GULL_SOURCE_DIR) / "tests/golden";
+    std::string hash;
+    std::ifstream(golden / "match.hash") >> hash;
+    {
+        e2e::GameRun run(runtime);
+        run.start({"--verify", (golden / "match.gsreplay").string()});
+        const auto status = run.wait_exit(120s);
+        ASSERT_TRUE(status.has_value()) << "the check did not end";
+        EXPECT_EQ(*status, 0) << run.err();
+        EXPECT_NE(run.out().find("final hash: " + hash), std::string::npos) << run.out();
+        EXPECT_NE(run.out().find("result: perso_1 beats perso_2"), std::string::npos) << run.out();
+    }
+
+    const fs::path folder = runtime / "folder.gsreplay";
+    fs::create_directories(folder);
+    const fs::path fifo = runtime / "pipe.gsreplay";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = runtime / "huge.gsreplay";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, 400ULL << 20); // sparse
+    struct Case {
+        fs::path path;
+        const char* says;
+    };
+    for (const Case& c : {Case{"/dev/zero", "not a regular file"}, Case{folder, "is a folder"},
+                          Case{fifo, "not a regular file"}, Case{huge, "larger than any replay"}}) {
+        e2e::GameRun run(runtime);
+        run.start({"--verify", c.path.string()});
+        const auto status = run.wait_exit(30s);
+        ASSERT_TRUE(status.has_value()) << c.path << ": the game did not stop";
+        EXPECT_EQ(*status, 2) << c.path;
+        EXPECT_NE(run.err().find(c.path.string() + ": "), std::string::npos) << run.err();
         EXPECT_NE(run.err().find(c.says), std::string::npos) << run.err();
     }
     fs::remove_all(runtime);

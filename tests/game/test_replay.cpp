@@ -4,6 +4,8 @@
 #include "game/Game.hpp"
 #include "game_manager/Partie.hpp"
 #include "game_manager/Replay.hpp"
+#include "game_manager/Rules.hpp"
+#include "game_manager/Verify.hpp"
 #include "map/render_map.hpp"
 #include "tools/Keyboard.hpp"
 #include "tools/ScreenSize.hpp"
@@ -18,6 +20,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -132,6 +137,72 @@ TEST_F(ReplayFiles, EachKindOfBadFileIsRefusedNamingTheFileAndTheFault)
     }
 }
 
+// Files made to hurt the reader: it never blocks, never reads past its cap and refuses each
+// naming the file and the fault, before any frame takes memory.
+TEST_F(ReplayFiles, HostileFilesAreRefusedWithoutReadingThemWhole)
+{
+    const fs::path folder = dir / "a-folder.gsreplay";
+    fs::create_directories(folder);
+    const fs::path fifo = dir / "pipe.gsreplay";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = dir / "huge.gsreplay";
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 400LL << 20), 0); // 400 MB, sparse
+        ::close(fd);
+    }
+    // Valid checksums around values live play never makes.
+    Replay long_frame = small_replay();
+    long_frame.frames[3].serialized = 3600000 / 16.7; // a frame after an hour's stop
+    Replay long_step = small_replay();
+    for (std::size_t i = 5; i < long_step.frames.size(); ++i)
+        long_step.frames[i].tick = long_step.frames[4].tick + 3600000 + static_cast<std::uint32_t>(i);
+    write_bytes(dir / "long-frame.gsreplay", encode_replay(long_frame));
+    write_bytes(dir / "long-step.gsreplay", encode_replay(long_step));
+    struct Case {
+        fs::path path;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"/dev/zero", "not a regular file"},
+        {folder, "is a folder"},
+        {fifo, "not a regular file"},
+        {huge, "larger than any replay"},
+        {dir / "long-frame.gsreplay", "frame 3 lasts longer than a match frame may"},
+        {dir / "long-step.gsreplay", "frame 5 comes 3600005 ms after the one before"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)load_replay(c.path);
+            ADD_FAILURE() << c.path << " was read as a replay";
+        } catch (const ReplayError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(c.path.string() + ": ", 0), 0U) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << c.path << ": " << what;
+        }
+    }
+}
+
+TEST_F(ReplayFiles, AReplayOfOtherRulesIsRefusedBeforeItsFirstFrame)
+{
+    Replay r = small_replay();
+    r.team1 = "perso_1";
+    r.team2 = "perso_2";
+    r.winner = r.loser = "";
+    r.rules = rules_identity(PATH) ^ 1;
+    write_bytes(dir / "other-rules.gsreplay", encode_replay(r));
+    try {
+        (void)Game::load_playable_replay(dir / "other-rules.gsreplay");
+        ADD_FAILURE() << "a replay of other rules was accepted";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find("played by other rules"), std::string::npos) << e.what();
+    }
+    r.rules = rules_identity(PATH);
+    write_bytes(dir / "our-rules.gsreplay", encode_replay(r));
+    EXPECT_EQ(Game::load_playable_replay(dir / "our-rules.gsreplay"), r);
+}
+
 TEST_F(ReplayFiles, GameRefusesAReplayOfCrewsItDoesNotHave)
 {
     Replay r = small_replay();
@@ -162,6 +233,43 @@ TEST_F(ReplayFiles, TheStoreKeepsTheTwentyNewestAndNoPartialFile)
     EXPECT_EQ(kept.front().filename().string(), "000005_2026-12-17_10-00-04-000.gsreplay");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().extension(), replay_extension) << entry.path();
+}
+
+// The store prunes its own replays in the order they were recorded: a clock set back, a player's
+// own files and a crash's leftovers change nothing of that.
+TEST_F(ReplayFiles, TheStorePrunesOnlyItsOwnReplaysInTheOrderTheyWereRecorded)
+{
+    const Replay r = small_replay();
+    write_bytes(dir / "1-final.gsreplay", encode_replay(r));                // the player's
+    write_bytes(dir / "best-match.gsreplay.part", {1, 2, 3});                // the player's too
+    write_bytes(dir / "000007_2026-12-17_10-00-00-000.gsreplay.part", {1}); // left by a crash
+    std::vector<fs::path> written;
+    for (int i = 0; i < 4; ++i) {
+        // The clock goes back an hour at every match.
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2026-12-17_%02d-00-00-000", 12 - i);
+        written.push_back(store_replay(dir, r, stamp, 3));
+        EXPECT_TRUE(fs::exists(written.back())) << "the replay just written was removed";
+    }
+    const std::vector<fs::path> kept = stored_replays(dir);
+    EXPECT_EQ(kept, std::vector<fs::path>(written.begin() + 1, written.end()));
+    EXPECT_TRUE(fs::exists(dir / "1-final.gsreplay"));
+    EXPECT_TRUE(fs::exists(dir / "best-match.gsreplay.part"));
+    EXPECT_FALSE(fs::exists(dir / "000007_2026-12-17_10-00-00-000.gsreplay.part"));
+    // The first name the game made, in the order of the numbers it gives.
+    EXPECT_EQ(written.front().filename().string(), "000001_2026-12-17_12-00-00-000.gsreplay");
+}
+
+TEST_F(ReplayFiles, AFolderThatCannotBeWrittenFailsTheStoreNamingThePath)
+{
+    // A file where the folder should be: what root cannot write either.
+    write_bytes(dir / "replays", {0});
+    try {
+        (void)store_replay(dir / "replays", small_replay(), "2026-12-17_10-00-00-000");
+        ADD_FAILURE() << "the store claimed to write";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "replays").string()), std::string::npos) << e.what();
+    }
 }
 
 namespace {
@@ -366,6 +474,74 @@ TEST_F(ScriptedMatch, FreshProcessPlaysTheFileBack)
     EXPECT_EQ(std::to_string(watched.final_hash) + " " + std::to_string(watched.frames), expect);
 }
 
+namespace {
+
+// A key-state source that counts the reads made of it: the match's step must make none.
+class CountedKeys final : public plat::KeyStateSource {
+public:
+    bool is_held(SDL_Scancode) override
+    {
+        ++reads;
+        return false;
+    }
+    int reads = 0;
+};
+
+} // namespace
+
+// The same recorded inputs, whatever feeds them in: the keyboard as the match was played, the
+// recording played back at another screen size, and the headless step with no screen at all.
+TEST_F(ScriptedMatch, EverySourceOfTheSameInputsStepsToTheSameStates)
+{
+    const Outcome played = record_match(20261217);
+    ASSERT_TRUE(played.end && played.end->result);
+    Replay saved = played.record;
+    saved.winner = played.end->result->first;
+    saved.loser = played.end->result->second;
+    const fs::path file = dir / "match.gsreplay";
+    save_replay(file, saved);
+
+    struct Source {
+        const char* name;
+        int width, height;
+        bool headless;
+    };
+    const Source sources[] = {{"playback, 1920x1080", 1920, 1080, false},
+                              {"playback, 1280x1024", 1280, 1024, false},
+                              {"headless step", 800, 600, true}};
+    for (const auto& source : sources) {
+        ScreenSize::resolution = vellum::Vector2(source.width, source.height);
+        std::uint64_t final_hash = 0;
+        std::size_t frames = 0;
+        if (source.headless) {
+            // No keyboard may be read; no screen is drawn: the HUD has no surface.
+            CountedKeys counted;
+            plat::set_key_state_source(&counted);
+            plat::Surface hud = std::exchange(Camera::_screen_UI, plat::Surface());
+            try {
+                const Verified v = verify_replay(Game::load_playable_replay(file));
+                final_hash = v.final_hash;
+                frames = v.frames;
+                EXPECT_EQ(v.hashes_checked, saved.hashes.size()) << source.name;
+                EXPECT_EQ(v.result, played.end->result) << source.name;
+            } catch (const ReplayError& e) {
+                ADD_FAILURE() << source.name << ": " << e.what();
+            }
+            Camera::_screen_UI = std::move(hud);
+            plat::set_key_state_source(&keys);
+            EXPECT_EQ(counted.reads, 0) << "the step read the keyboard";
+        } else {
+            Camera::create(PATH);
+            const Outcome watched = play_file(file);
+            ASSERT_FALSE(watched.fault) << source.name << ": " << *watched.fault;
+            final_hash = watched.final_hash;
+            frames = watched.frames;
+        }
+        EXPECT_EQ(final_hash, played.final_hash) << source.name;
+        EXPECT_EQ(frames, played.frames) << source.name;
+    }
+}
+
 TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecondAndACutRecordingEndsOrIsRefused)
 {
     Outcome played = record_match(99);
@@ -384,6 +560,13 @@ TEST_F(ScriptedMatch, AChangedInputIsNoticedWithinASecondAndACutRecordingEndsOrI
     EXPECT_NE(watched.fault->find("no longer matches the recording at second " + std::to_string(second)),
               std::string::npos)
         << *watched.fault;
+    // The headless check stops at the same second.
+    try {
+        (void)verify_replay(changed);
+        ADD_FAILURE() << "the headless check did not notice";
+    } catch (const ReplayDesync& e) {
+        EXPECT_EQ(e.second, static_cast<int>(second)) << e.what();
+    }
 
     // A match left by closing the program ends where its recording does, without a result; a
     // recording that stops before the result it names is refused.
