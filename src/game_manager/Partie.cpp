@@ -259,11 +259,7 @@ void Partie::play_back(std::shared_ptr<const Replay> replay)
         inputs[static_cast<std::size_t>(side)] = std::make_unique<ReplayInput>(playback_, side);
 }
 
-bool Partie::at_keyboard(int side) const
-{
-    const auto& source = inputs[static_cast<std::size_t>(side)];
-    return source && source->at_keyboard();
-}
+bool Partie::at_keyboard(int side) const { return inputs[static_cast<std::size_t>(side)]->at_keyboard(); }
 
 Crew* Partie::crew(int side) const
 {
@@ -283,9 +279,8 @@ std::pair<std::shared_ptr<Player>, bool> Partie::controlled() const
 FrameTime Partie::next_time(const Game& game)
 {
     for (const auto& source : inputs)
-        if (source)
-            if (const auto time = source->time(stepped_))
-                return *time;
+        if (const auto time = source->time(stepped_))
+            return *time;
     const std::uint32_t real = plat::ticks().now_ms();
     FrameTime time;
     time.tick = stepped_ == 0 ? real : input_.tick + std::min(real - last_real_ms_, longest_tick_step_ms);
@@ -324,12 +319,9 @@ void Partie::Update(Game& game)
     // A playback's watcher leaves with the pause key; the watcher's other keys never reach the match.
     if (playback_ && (watcher_leaves || Keyboard::pause.is_pressed()))
         throw EndPartie{};
-    for (int side = 0; side < 2; ++side) {
-        auto& source = inputs[static_cast<std::size_t>(side)];
-        if (!source)
-            source = std::make_unique<KeyboardInput>();
-        source->fill(FrameContext{*this, side, stepped_, keys}, input.sides[static_cast<std::size_t>(side)]);
-    }
+    for (int side = 0; side < 2; ++side)
+        inputs[static_cast<std::size_t>(side)]->fill(FrameContext{*this, side, stepped_, keys},
+                                                     input.sides[static_cast<std::size_t>(side)]);
     // The person at the keyboard may always leave, also while only computer crews play.
     if (!playback_ && !at_keyboard(0) && !at_keyboard(1) && Keyboard::pause.is_pressed())
         input.sides[0].controls.set(Control::pause, true);
