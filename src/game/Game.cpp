@@ -303,7 +303,8 @@ void Game::prepare_partie()
         PreparedMatch& prepared = prepared_;
         prepared.map = std::make_unique<Map>(root);
         prepared.map->prepare_pictures();
-        (void)rules_identity(root); // the match's record names its rules, known from here on
+        // The match's record names its rules: known from here on, from the island just loaded.
+        (void)rules_identity(root, prepared.map->mask);
         // Written once, so their pages are in place before the match's first frames draw into them.
         const auto [w, h] = prepared.map->rect.size();
         for (plat::Surface* frame : {&prepared.scene, &prepared.shown}) {

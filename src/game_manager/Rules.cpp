@@ -4,6 +4,7 @@
 #include "platform/Surface.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -24,7 +25,10 @@ std::uint64_t mask_digest(const std::filesystem::path& picture)
 
 } // namespace
 
-std::uint64_t rules_identity(const std::filesystem::path& root)
+namespace {
+
+// The identity under `root`, made from the island's mask digest by `island` at the first call.
+std::uint64_t identity(const std::filesystem::path& root, const std::function<std::uint64_t()>& island)
 {
     static std::mutex lock;
     static std::map<std::filesystem::path, std::uint64_t> known;
@@ -32,10 +36,22 @@ std::uint64_t rules_identity(const std::filesystem::path& root)
     if (const auto it = known.find(root); it != known.end())
         return it->second;
     std::uint64_t h = mix(0xcbf29ce484222325ULL, rules_version);
-    h = mix(h, mask_digest(root / "assets" / "environnement" / "map.png"));
+    h = mix(h, island());
     h = mix(h, mask_digest(root / "assets" / "weapons" / "shield.png"));
     known.emplace(root, h);
     return h;
+}
+
+} // namespace
+
+std::uint64_t rules_identity(const std::filesystem::path& root)
+{
+    return identity(root, [&root] { return mask_digest(root / "assets" / "environnement" / "map.png"); });
+}
+
+std::uint64_t rules_identity(const std::filesystem::path& root, const plat::Mask& island)
+{
+    return identity(root, [&island] { return island.digest(); });
 }
 
 std::string other_rules_text(std::uint64_t theirs, std::uint64_t ours)
