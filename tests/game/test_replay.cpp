@@ -203,6 +203,17 @@ TEST_F(ReplayFiles, AReplayOfOtherRulesIsRefusedBeforeItsFirstFrame)
     EXPECT_EQ(Game::load_playable_replay(dir / "our-rules.gsreplay"), r);
 }
 
+// A match's record takes its rules' identity from the island the match loaded; a replay's check
+// decodes the island's file. Both must name the same rules.
+TEST_F(ReplayFiles, TheRulesIdentityIsTheSameFromTheFileAndFromALoadedIsland)
+{
+    // Another root, with the same shield, so that neither way answers from the other's cache.
+    fs::create_directories(dir / "assets/weapons");
+    fs::copy_file(PATH / "assets/weapons/shield.png", dir / "assets/weapons/shield.png");
+    const Map island(PATH);
+    EXPECT_EQ(rules_identity(dir, island.mask), rules_identity(PATH));
+}
+
 TEST_F(ReplayFiles, GameRefusesAReplayOfCrewsItDoesNotHave)
 {
     Replay r = small_replay();
