@@ -20,9 +20,13 @@ std::string result_text(const std::optional<std::pair<std::string, std::string>>
 Verified verify_replay(const Replay& replay)
 {
     auto recording = std::make_shared<const Replay>(replay);
+    // The match's own events travel through the program's queue: none of another match may be found
+    // there, and none of this one is left behind, however the check ends.
+    struct FlushedQueue {
+        FlushedQueue() { plat::flush_events(); }
+        ~FlushedQueue() { plat::flush_events(); }
+    } flushed;
     Game game;
-    // The match's own events travel through the program's queue: none of another match may be left.
-    plat::flush_events();
     plat::rng().seed(replay.seed);
     game.partie = std::make_unique<Partie>();
     Partie& match = *game.partie;
@@ -45,7 +49,6 @@ Verified verify_replay(const Replay& replay)
     out.final_hash = match.state_hash();
     out.hashes_checked = std::min(replay.hashes.size(), out.frames / Replay::hash_every);
     game.partie.reset();
-    plat::flush_events();
 
     const int second = static_cast<int>(out.frames / Replay::hash_every) + 1;
     // A match left before its end (the pause key, a closed window) has no result and may end with
