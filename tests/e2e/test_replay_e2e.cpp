@@ -44,20 +44,35 @@ TEST_F(GameE2E, AMatchPlayedToItsEndPlaysBackToTheSameWinnerFromTheEndScreenAndT
     x.tap(XK_e);
     ASSERT_TRUE(peer->wait_for("in game : 2 - 2", 60s)) << game->err();
 
-    // Side 1 walks into the sea until it has no one left; side 2 walks and fires now and then.
+    // Each turn's pirate walks and jumps towards the sea, fires now and then and ends the turn,
+    // until one side has no one left. A pirate can be held by a wall on one side, so when three
+    // rounds go by with no one lost the walk turns the other way.
     const auto latest = [&] {
         const auto texts = peer->details();
         return texts.empty() ? std::string() : texts.back();
     };
     const auto give_up = std::chrono::steady_clock::now() + 6min;
+    unsigned long walk = XK_q;
+    std::string standing = latest();
+    int rounds_unchanged = 0;
     while (!ends_with(latest(), "has won !") && std::chrono::steady_clock::now() < give_up) {
-        x.key_down(XK_q);
-        std::this_thread::sleep_for(4s);
-        x.key_up(XK_q);
+        x.key_down(walk);
+        for (int jump = 0; jump < 4; ++jump) {
+            std::this_thread::sleep_for(900ms);
+            x.tap(XK_space, 100ms);
+        }
+        x.key_up(walk);
         x.tap(XK_e, 300ms);
         std::this_thread::sleep_for(2s);
         x.tap(XK_Return);
         std::this_thread::sleep_for(2s);
+        if (latest() != standing) {
+            standing = latest();
+            rounds_unchanged = 0;
+        } else if (++rounds_unchanged == 3) {
+            walk = walk == XK_q ? XK_d : XK_q;
+            rounds_unchanged = 0;
+        }
     }
     const std::string winner = latest();
     ASSERT_TRUE(ends_with(winner, "has won !")) << "the match did not end: " << winner << "\n" << game->err();
