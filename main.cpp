@@ -2,10 +2,13 @@
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_manager/Replay.hpp"
+#include "game_manager/Rules.hpp"
 #include "game_manager/Verify.hpp"
 #include "game_effect/UI.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Log.hpp"
+#include "net/Transport.hpp"
+#include "online/Online.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
@@ -26,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -96,27 +100,43 @@ namespace {
 
 // `--replay FILE` plays a replay; a file that cannot be played is refused before anything starts.
 // `--verify FILE` plays one headless and checks it.
+// `--host [PORT]` waits for a guest on the team choice, `--join ADDRESS[:PORT]` joins one there and
+// `--watch ADDRESS[:PORT]` follows a hosted match; the port is 47800 unless given.
 struct Options {
     std::optional<std::filesystem::path> replay;
     std::optional<std::filesystem::path> verify;
+    std::optional<std::uint16_t> host;
+    std::optional<net::Endpoint> join;
+    std::optional<net::Endpoint> watch;
 };
 
-constexpr const char* usage = "usage: gullstrike [--replay FILE | --verify FILE]";
+constexpr const char* usage = "usage: gullstrike [--replay FILE | --verify FILE | --host [PORT] | --join ADDRESS[:PORT] "
+                              "| --watch ADDRESS[:PORT]]";
 
 Options parse_options(int argc, char** argv)
 {
     Options options;
+    int chosen = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        ++chosen;
         if ((arg == "--replay" || arg == "--verify") && i + 1 < argc)
             (arg == "--replay" ? options.replay : options.verify) = std::filesystem::absolute(argv[++i]);
         else if (arg == "--replay" || arg == "--verify")
             throw std::invalid_argument(arg + " needs a file");
+        else if (arg == "--host") {
+            options.host = net::default_port;
+            if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0)
+                options.host = net::parse_port(argv[++i]);
+        } else if ((arg == "--join" || arg == "--watch") && i + 1 < argc)
+            (arg == "--join" ? options.join : options.watch) = net::parse_endpoint(argv[++i]);
+        else if (arg == "--join" || arg == "--watch")
+            throw std::invalid_argument(arg + " needs an address");
         else
             throw std::invalid_argument("unknown argument '" + arg + "' (" + usage + ")");
     }
-    if (options.replay && options.verify)
-        throw std::invalid_argument(std::string("--replay and --verify go alone (") + usage + ")");
+    if (chosen > 1)
+        throw std::invalid_argument(std::string("each option goes alone (") + usage + ")");
     return options;
 }
 
@@ -201,6 +221,16 @@ int main(int argc, char** argv)
         game.rcp = workers.presence.get();
         GAME = &game;
         Camera::create(PATH);
+        if (options.host || options.join || options.watch) {
+            const std::uint64_t rules = rules_identity(PATH);
+            if (options.host)
+                game.online = Online::host(*options.host, rules);
+            else
+                game.online = Online::join(options.join ? *options.join : *options.watch, rules,
+                                           options.join ? Online::Kind::guest : Online::Kind::watcher);
+            game.online_from_command_line = true;
+            game.team_choice_at_start = !options.watch;
+        }
         try {
             game.run();
         } catch (const plat::ExitRequest&) {

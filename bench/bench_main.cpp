@@ -28,6 +28,7 @@
 #include "vellum/textZone.hpp"
 #include "platform/Font.hpp"
 #include "crews.hpp"
+#include "online.hpp"
 #include "verify.hpp"
 #include "real_frames.hpp"
 #include "start_game.hpp"
@@ -571,6 +572,11 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         verify_bench(root, argc > 3 ? argv[3] : nullptr);
+        return 0;
+    }
+    // `... online N` plays N matches of two crews between two programs through a faulty network.
+    if (argc > 2 && std::string(argv[2]) == "online") {
+        online_bench(root, argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "memory") {

@@ -227,3 +227,15 @@ void real_frames(const std::string& root)
         report_phase(p, log);
     report_switches(log);
 }
+
+void report_scene_frames(const std::filesystem::path& log_path, const std::string& scene, const std::string& label)
+{
+    const auto log = read_log(log_path);
+    Phase whole{label, -1, -1};
+    for (const Swap& s : log)
+        if (s.scene == scene) {
+            whole.from_us = whole.from_us < 0 ? s.at_us : whole.from_us;
+            whole.to_us = s.at_us;
+        }
+    report_phase(whole, log);
+}

@@ -3,7 +3,7 @@ GULL_PACKAGES=(
   cmake g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-gfx-dev
   libgl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libgtest-dev
-  libsndfile1-dev libsamplerate0-dev libboost-dev libfluidsynth-dev fluid-soundfont-gm fonts-leckerli-one fonts-dejavu-core libstb-dev xdg-utils
+  libsndfile1-dev libsamplerate0-dev libboost-dev libenet-dev libfluidsynth-dev fluid-soundfont-gm fonts-leckerli-one fonts-dejavu-core libstb-dev xdg-utils
   xvfb xauth libxtst-dev libx11-dev libxext-dev
   clang libclang-rt-14-dev
 )

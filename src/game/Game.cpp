@@ -1,5 +1,7 @@
 #include "game/Game.hpp"
 
+#include "online/Online.hpp"
+
 #include "end_menu/end_menu.hpp"
 #include "crew_ai/Crew.hpp"
 #include "crew_ai/CrewInput.hpp"
@@ -9,6 +11,7 @@
 #include "game_manager/Rules.hpp"
 #include "map/render_map.hpp"
 #include "menu_main/menu_main.hpp"
+#include "online/Online.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Log.hpp"
 #include "platform/PictureCache.hpp"
@@ -133,6 +136,12 @@ void Game::run()
         if (const auto fault = start_replay(*replay_at_start, true))
             throw std::runtime_error(*fault);
     }
+    if (team_choice_at_start && menu)
+        for (vellum::Menu* m : menu->menus())
+            if (m->name == "Play") {
+                menu->set_actual_menu(*m);
+                prepare_partie();
+            }
     try {
         while (running)
             frame();
@@ -270,7 +279,9 @@ std::string Game::scene_name() const
 
 void Game::step()
 {
-    if (partie) {
+    if (partie && online) {
+        step_online();
+    } else if (partie) {
         // A playback runs four match frames in one while the fast-forward key is held.
         const int steps = partie->playing_back() && Keyboard::fast_forward.is_pressed() ? 4 : 1;
         try {
@@ -286,6 +297,8 @@ void Game::step()
         const std::shared_ptr<vellum::Menu_Manager> current = menu;
         current->Update();
     }
+    if (online && !partie)
+        poll_online();
     MixeurAudio::pump();
     // A presence worker that has ended (no chat application) is reaped now, not left a zombie.
     if (rcp)
@@ -337,7 +350,82 @@ void Game::start_partie(const std::string& j1, const std::string& j2, std::optio
         std::random_device device;
         seed = (std::uint64_t{device()} << 32) | device();
     }
+    if (online && online->kind() == Online::Kind::host) {
+        net::Start start;
+        start.seed = *seed;
+        start.team1 = j1;
+        start.team2 = j2;
+        start.computer1 = sides[0] == Side::computer;
+        start.computer2 = sides[1] == Side::computer;
+        online->start(start);
+    }
     begin_partie(j1, j2, *seed, take_prepared_match(), sides, true);
+    if (online)
+        online->attach(*partie);
+}
+
+void Game::poll_online()
+{
+    online->poll();
+    if (online->closing()) {
+        if (online->closed())
+            online.reset();
+        return;
+    }
+    if (const auto& failure = online->failure()) {
+        const std::string message = *failure;
+        plat::log_error("Online play: " + message);
+        online.reset();
+        if (online_from_command_line)
+            throw std::runtime_error(message);
+        return;
+    }
+    if (const auto start = online->take_start())
+        begin_online_partie(*start);
+}
+
+void Game::begin_online_partie(const net::Start& start)
+{
+    release_menus();
+    MixeurAudio::stop("all");
+    const std::array<Side, 2> sides{start.computer1 ? Side::computer : Side::player,
+                                    start.computer2 ? Side::computer : Side::player};
+    begin_partie(start.team1, start.team2, start.seed, take_prepared_match(), sides, true);
+    online->attach(*partie);
+    if (rcp && online->kind() == Online::Kind::watcher) {
+        rcp->details.set("Watching a match");
+        rcp->time.set(0.0);
+    }
+}
+
+void Game::step_online()
+{
+    try {
+        online->step_match(*this, *partie);
+    } catch (const EndPartie& end) {
+        online->close(true);
+        end_partie(end.result);
+    } catch (const LeaveMatch&) {
+        online->leave();
+        stop_online(std::nullopt, "");
+    } catch (const OnlineStop& stop) {
+        plat::log_warning("Online match: " + stop.message);
+        stop_online(stop.result, stop.message);
+    }
+}
+
+void Game::stop_online(const std::optional<std::pair<std::string, std::string>>& result, const std::string& message)
+{
+    online->close();
+    MixeurAudio::stop("all");
+    // The replay ends where the match stopped: it plays back to there, with no result of its own.
+    keep_replay(partie->record);
+    if (result)
+        start_end(result->first, result->second, message);
+    else
+        switch_to_menu();
+    partie.reset();
+    malloc_trim(0);
 }
 
 void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint64_t seed, PreparedMatch prepared,

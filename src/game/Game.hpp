@@ -21,6 +21,10 @@ class Partie;
 class Presence;
 struct Replay;
 class BuildBeside;
+class Online;
+namespace net {
+struct Start;
+}
 
 // A match's map and the two surfaces its frames alternate between, made ahead of its start.
 struct PreparedMatch {
@@ -85,12 +89,20 @@ public:
     std::optional<std::string> start_replay(const std::filesystem::path& path, bool from_command_line = false);
     // Reads a replay and checks that this game can play it; throws ReplayError naming the file.
     static Replay load_playable_replay(const std::filesystem::path& path);
+    // The team choice opens as soon as the first menu is ready (to play online from the command line).
+    bool team_choice_at_start = false;
     // A replay the program plays as soon as its first menu is ready (`--replay FILE`).
     std::optional<std::filesystem::path> replay_at_start;
     // The replay of the last match played (not watched), once it is written.
     const std::optional<std::filesystem::path>& last_replay() const { return last_replay_; }
     // Where finished matches leave their replays; the newest 20 are kept.
     static std::filesystem::path replay_dir();
+
+    // Play with another machine, from the team choice to the end of one match; none offline.
+    std::unique_ptr<Online> online;
+    // When online play fails before its match (refused, nobody answers), the program ends with the
+    // fault rather than going on alone: it was started for that play (--host, --join, --watch).
+    bool online_from_command_line = false;
 
     // What the frame shows: "match", "end", or the name of the main menu tree's current menu.
     std::string scene_name() const;
@@ -119,6 +131,14 @@ private:
     void keep_replay(const Replay& record);
     // A playback that stopped on a fault.
     void stop_playback(const std::string& fault);
+    // Online play between matches: the other machine's choices and its start of the match.
+    void poll_online();
+    // A guest's or spectator's match, as the host started it.
+    void begin_online_partie(const net::Start& start);
+    void step_online();
+    // An online match that ended other than by itself: its replay is kept without a result, and
+    // the end screen (with a result) or the menu follows, saying why.
+    void stop_online(const std::optional<std::pair<std::string, std::string>>& result, const std::string& message);
 
     PreparedMatch prepared_;
     // A tree to build beside the loop: how it is built into its screen (on the thread), and how it

@@ -5,6 +5,8 @@
 #include "tools/constant.hpp"
 #include "tools/sprite_sheet.hpp"
 
+#include "platform/Font.hpp"
+
 #include <cmath>
 #include <memory>
 
@@ -65,4 +67,21 @@ void draw_turn_hud(int life, double life_multiplicator, long long time_left_ms)
     if (m > 1)
         put(digit(t.substr(static_cast<std::size_t>(m - 2), 1), 2), 327 + (m - 1) * 22, 12);
     put(digit(t.substr(static_cast<std::size_t>(m - 1), 1), 2), 360 + (m - 1) * 11, 12);
+}
+
+void draw_notice(const std::string& text)
+{
+    if (!Camera::_screen_UI.valid())
+        return;
+    // The same line is drawn every frame while it stands: made once.
+    static std::string shown;
+    static plat::Surface picture;
+    if (text != shown || !picture.valid()) {
+        picture = plat::Font::open(PATH / "assets" / "menu" / "rules" / "font.ttf", 22)->render(text, {255, 255, 255, 255});
+        shown = text;
+    }
+    // Its own band, cleared first: drawn again over a frame that did not step, it stays the same.
+    Camera::_screen_UI.fill({0, 0, 0, 0}, plat::Rect(0, 56, Camera::_screen_UI.width(), picture.height() + 8));
+    Camera::_screen_UI.blit(picture, (Camera::_screen_UI.width() - picture.width()) / 2, 60);
+    Camera::cache = false;
 }

@@ -29,3 +29,7 @@ public:
 // Draws the turn HUD on Camera::_screen_UI. Percentages of four digits and more show every digit,
 // each 22 pixels right of the one before.
 void draw_turn_hud(int life, double life_multiplicator, long long time_left_ms);
+
+// One line of text across the HUD, under the turn's figures: what the network says (the other
+// player lost or gone).
+void draw_notice(const std::string& text);

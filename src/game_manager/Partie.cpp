@@ -166,6 +166,12 @@ namespace {
 
 bool is_key(const plat::Event& e) { return e.type() == SDL_KEYDOWN || e.type() == SDL_KEYUP; }
 bool is_ours(const plat::Event& e) { return e.type() >= SDL_USEREVENT; }
+bool is_pause_press(const plat::Event& e)
+{
+    const std::uint8_t role = key_role(e.sdl().key.keysym.sym);
+    return e.type() == SDL_KEYDOWN &&
+           (role == main_key_role(Control::pause) || role == main_key_role(Control::pause) + control_count);
+}
 
 void post_gravity(double serialized)
 {
@@ -309,8 +315,7 @@ void Partie::Update(Game& game)
         if (is_key(e)) {
             const std::uint8_t role = key_role(e.sdl().key.keysym.sym);
             keys.push_back({ours, e.type() == SDL_KEYDOWN, role});
-            watcher_leaves |= e.type() == SDL_KEYDOWN && (role == main_key_role(Control::pause) ||
-                                                          role == main_key_role(Control::pause) + control_count);
+            watcher_leaves |= is_pause_press(e);
             continue;
         }
         ours += is_ours(e);
@@ -319,14 +324,59 @@ void Partie::Update(Game& game)
     // A playback's watcher leaves with the pause key; the watcher's other keys never reach the match.
     if (playback_ && (watcher_leaves || Keyboard::pause.is_pressed()))
         throw EndPartie{};
+    if (online && (watcher_leaves || Keyboard::pause.is_pressed()))
+        throw LeaveMatch{};
     for (int side = 0; side < 2; ++side)
         inputs[static_cast<std::size_t>(side)]->fill(FrameContext{*this, side, stepped_, keys},
                                                      input.sides[static_cast<std::size_t>(side)]);
+    if (online)
+        for (SideInput& side : input.sides)
+            side.controls.set(Control::pause, false);
     // The person at the keyboard may always leave, also while only computer crews play.
-    if (!playback_ && !at_keyboard(0) && !at_keyboard(1) && Keyboard::pause.is_pressed())
+    else if (!playback_ && !at_keyboard(0) && !at_keyboard(1) && Keyboard::pause.is_pressed())
         input.sides[0].controls.set(Control::pause, true);
     run(game, input, std::move(events));
     Draw();
+}
+
+void Partie::play(Game& game, const FrameInput& input)
+{
+    if (online && Keyboard::pause.is_pressed())
+        throw LeaveMatch{};
+    if (Camera::_screen_UI.valid())
+        Camera::_screen_UI.fill({0, 0, 0, 0});
+    Camera::cache = false;
+    post_gravity(input.serialized);
+    std::vector<plat::Event> events;
+    bool leaves = false;
+    for (auto& e : plat::drain_events()) {
+        if (!is_key(e)) {
+            events.push_back(std::move(e));
+            continue;
+        }
+        leaves |= is_pause_press(e);
+    }
+    if (online && leaves)
+        throw LeaveMatch{};
+    // Where this machine takes the turn next, its clock goes on from here.
+    last_real_ms_ = plat::ticks().now_ms();
+    run(game, input, std::move(events));
+    Draw();
+}
+
+int Partie::turn_side() const
+{
+    const Action* action = timeline.current_action.get();
+    std::shared_ptr<Player> player;
+    if (const auto* turn = dynamic_cast<const Turn*>(action))
+        player = turn->player;
+    else if (const auto* wait = dynamic_cast<const TurnTransition*>(action))
+        player = wait->player;
+    else if (const auto* death = dynamic_cast<const Death*>(action))
+        player = death->player;
+    else if (const auto* respawn = dynamic_cast<const Respawn*>(action))
+        player = respawn->player;
+    return player ? side_of_name(player->name) : 0;
 }
 
 void Partie::step(Game& game, const FrameInput& input)

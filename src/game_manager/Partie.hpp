@@ -56,8 +56,18 @@ public:
     // match's own events are taken from the queue as in Update; key events found there are not the
     // match's and are dropped.
     void step(Game& game, const FrameInput& input);
+    // One frame of the program from a frame stepped elsewhere (another machine's): the keys that
+    // reached this program take no part in it; then the scene is composed.
+    void play(Game& game, const FrameInput& input);
     // Composes the scene into the camera's off-screen surface.
     void Draw();
+    // The side whose machine decides the next frame's input in a match played online: the side of
+    // the character the current action is about (playing, waiting to rest, sinking or dropped
+    // again), side 1 when there is none. Both machines agree, as their states are the same.
+    int turn_side() const;
+    // In a match played online the pause key leaves: Update and play throw LeaveMatch before the
+    // frame, and no frame carries the pause control.
+    bool online = false;
 
     // The members of `mobs` that are characters, in group order; never the projectiles.
     std::vector<std::shared_ptr<Player>> players() const

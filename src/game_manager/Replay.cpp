@@ -1,5 +1,7 @@
 #include "game_manager/Replay.hpp"
 
+#include "mobs/FrameCodec.hpp"
+
 #include <boost/crc.hpp>
 
 #include <algorithm>
@@ -30,128 +32,43 @@ std::uint32_t checksum(std::span<const std::uint8_t> bytes)
     return crc.checksum();
 }
 
-class Writer {
-public:
-    void byte(std::uint8_t b) { out.push_back(b); }
-    void fixed(std::uint64_t v, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void varint(std::uint64_t v)
-    {
-        while (v >= 0x80) {
-            out.push_back(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        out.push_back(static_cast<std::uint8_t>(v));
-    }
-    void text(const std::string& s)
-    {
-        varint(s.size());
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    std::vector<std::uint8_t> out;
-};
-
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    std::size_t left() const { return bytes_.size() - at_; }
-    std::uint8_t byte()
-    {
-        need(1);
-        return bytes_[at_++];
-    }
-    std::uint64_t fixed(int bytes)
-    {
-        need(static_cast<std::size_t>(bytes));
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= std::uint64_t{bytes_[at_++]} << (8 * i);
-        return v;
-    }
-    std::uint64_t varint()
-    {
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const std::uint8_t b = byte();
-            v |= std::uint64_t{b & 0x7fU} << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-        throw ReplayError("corrupted: a number runs past 64 bits");
-    }
-    // A count of items that each take at least `item_bytes`: never more than the bytes left allow.
-    std::size_t count(std::size_t item_bytes, const char* what)
-    {
-        const std::uint64_t n = varint();
-        if (n > left() / item_bytes)
-            throw ReplayError(std::string("corrupted: more ") + what + " than the file can hold");
-        return static_cast<std::size_t>(n);
-    }
-    std::string text()
-    {
-        const std::uint64_t n = varint();
-        if (n > longest_name || n > left())
-            throw ReplayError("corrupted: a crew name of " + std::to_string(n) + " bytes");
-        std::string s(reinterpret_cast<const char*>(bytes_.data() + at_), static_cast<std::size_t>(n));
-        at_ += static_cast<std::size_t>(n);
-        return s;
-    }
-
-private:
-    void need(std::size_t n)
-    {
-        if (left() < n)
-            throw ReplayError("corrupted: it ends in the middle of a record");
-    }
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-};
-
-// Frame factors are almost always a whole number of milliseconds over 16.7, as the frame clock
-// makes them: those are kept as that number, anything else as the double itself.
-void write_factor(Writer& w, double serialized)
-{
-    const double ms = std::round(serialized * 16.7);
-    if (ms >= 0 && ms < 1e9 && static_cast<double>(static_cast<std::uint64_t>(ms)) / 16.7 == serialized) {
-        w.varint(static_cast<std::uint64_t>(ms) << 1);
-        return;
-    }
-    w.varint(1);
-    w.fixed(std::bit_cast<std::uint64_t>(serialized), 8);
-}
-
-double read_factor(Reader& r, std::size_t frame)
-{
-    const auto too_long = [frame] {
-        return ReplayError("corrupted: frame " + std::to_string(frame) + " lasts longer than a match frame may (" +
-                           std::to_string(longest_frame_ms) + " ms)");
-    };
-    const std::uint64_t v = r.varint();
-    if (v == 1) {
-        const double factor = std::bit_cast<double>(r.fixed(8));
-        if (!std::isfinite(factor) || factor < 0)
-            throw ReplayError("corrupted: a frame factor that is no duration");
-        if (factor > longest_frame_factor)
-            throw too_long();
-        return factor;
-    }
-    if (v & 1U)
-        throw ReplayError("corrupted: a frame factor of an unknown kind");
-    if ((v >> 1) > longest_frame_ms)
-        throw too_long();
-    return static_cast<double>(v >> 1) / 16.7;
-}
-
-Side read_side(Reader& r)
+Side read_side(ByteReader& r)
 {
     const std::uint8_t b = r.byte();
     if (b > static_cast<std::uint8_t>(Side::computer))
-        throw ReplayError("corrupted: a side that is neither a player nor the computer");
+        throw BytesError("a side that is neither a player nor the computer");
     return static_cast<Side>(b);
+}
+
+Replay decode_body(std::span<const std::uint8_t> body)
+{
+    ByteReader r(body);
+    Replay replay;
+    replay.rules = r.fixed(8);
+    replay.team1 = r.text(longest_name, "a crew name");
+    replay.team2 = r.text(longest_name, "a crew name");
+    replay.side1 = read_side(r);
+    replay.side2 = read_side(r);
+    replay.seed = r.fixed(8);
+    replay.winner = r.text(longest_name, "a crew name");
+    replay.loser = r.text(longest_name, "a crew name");
+    // Read frame by frame rather than made at the size the file claims: a wrong value is refused
+    // before its frames take any memory.
+    const std::size_t frames = r.count(smallest_frame, "frames");
+    replay.frames.reserve(std::min<std::size_t>(frames, 1 << 16));
+    std::uint32_t previous = 0;
+    for (std::size_t n = 0; n < frames; ++n) {
+        replay.frames.push_back(read_frame(r, previous, n == 0, n));
+        previous = replay.frames.back().tick;
+    }
+    replay.hashes.resize(r.count(8, "state hashes"));
+    if (replay.hashes.size() > replay.frames.size() / Replay::hash_every)
+        throw BytesError("more state hashes than seconds of play");
+    for (std::uint64_t& h : replay.hashes)
+        h = r.fixed(8);
+    if (r.left() != 0)
+        throw BytesError(std::to_string(r.left()) + " bytes after its last record");
+    return replay;
 }
 
 } // namespace
@@ -170,7 +87,7 @@ ReplayDesync::ReplayDesync(int second_, const std::string& what)
 
 std::vector<std::uint8_t> encode_replay(const Replay& replay)
 {
-    Writer body;
+    ByteWriter body;
     body.fixed(replay.rules, 8);
     body.text(replay.team1);
     body.text(replay.team2);
@@ -182,23 +99,14 @@ std::vector<std::uint8_t> encode_replay(const Replay& replay)
     body.varint(replay.frames.size());
     std::uint32_t previous = 0;
     for (const FrameInput& f : replay.frames) {
-        body.varint(static_cast<std::uint32_t>(f.tick - previous));
+        write_frame(body, f, previous);
         previous = f.tick;
-        write_factor(body, f.serialized);
-        for (const SideInput& side : f.sides) {
-            body.varint(side.controls.held);
-            body.varint(side.keys.size());
-            for (const KeyInput& k : side.keys) {
-                body.varint(k.at);
-                body.byte(static_cast<std::uint8_t>(k.role | (k.down ? 0x80U : 0U)));
-            }
-        }
     }
     body.varint(replay.hashes.size());
     for (const std::uint64_t h : replay.hashes)
         body.fixed(h, 8);
 
-    Writer file;
+    ByteWriter file;
     file.out.assign(std::begin(magic), std::end(magic));
     file.fixed(Replay::version, 2);
     file.fixed(body.out.size(), 4);
@@ -213,7 +121,7 @@ Replay decode_replay(std::span<const std::uint8_t> bytes)
         throw ReplayError("not a Gullstrike replay");
     if (bytes.size() < header_size)
         throw ReplayError("truncated: it ends inside its header");
-    Reader head(bytes.subspan(sizeof(magic), header_size - sizeof(magic)));
+    ByteReader head(bytes.subspan(sizeof(magic), header_size - sizeof(magic)));
     const auto version = static_cast<std::uint16_t>(head.fixed(2));
     if (version != Replay::version)
         throw ReplayError("recorded in replay format " + std::to_string(version) + ", this game plays format " +
@@ -230,61 +138,11 @@ Replay decode_replay(std::span<const std::uint8_t> bytes)
     if (checksum(body) != sum)
         throw ReplayError("corrupted: its checksum does not match its contents");
 
-    Reader r(body);
-    Replay replay;
-    replay.rules = r.fixed(8);
-    replay.team1 = r.text();
-    replay.team2 = r.text();
-    replay.side1 = read_side(r);
-    replay.side2 = read_side(r);
-    replay.seed = r.fixed(8);
-    replay.winner = r.text();
-    replay.loser = r.text();
-    // Read frame by frame rather than made at the size the file claims: a wrong value is refused
-    // before its frames take any memory.
-    const std::size_t frames = r.count(6, "frames");
-    replay.frames.reserve(std::min<std::size_t>(frames, 1 << 16));
-    std::uint32_t previous = 0;
-    for (std::size_t n = 0; n < frames; ++n) {
-        FrameInput& f = replay.frames.emplace_back();
-        const std::uint64_t delta = r.varint();
-        // The first frame's instant is the program's clock at the match's start, any time at all.
-        if (n > 0 && delta > longest_tick_step_ms)
-            throw ReplayError("corrupted: frame " + std::to_string(n) + " comes " + std::to_string(delta) +
-                              " ms after the one before, more than a match's clock moves at once (" +
-                              std::to_string(longest_tick_step_ms) + " ms)");
-        if (delta > 0xffffffffU)
-            throw ReplayError("corrupted: a frame's time does not fit");
-        f.tick = static_cast<std::uint32_t>(previous + delta); // the clock may wrap, as the program's does
-        previous = f.tick;
-        f.serialized = read_factor(r, n);
-        for (SideInput& side : f.sides) {
-            const std::uint64_t held = r.varint();
-            if (held >> control_count)
-                throw ReplayError("corrupted: a frame holds keys of no binding");
-            side.controls.held = static_cast<std::uint16_t>(held);
-            side.keys.resize(r.count(2, "key events"));
-            for (KeyInput& k : side.keys) {
-                const std::uint64_t at = r.varint();
-                if (at > 0xffffffffU)
-                    throw ReplayError("corrupted: a key event out of place");
-                k.at = static_cast<std::uint32_t>(at);
-                const std::uint8_t b = r.byte();
-                k.down = (b & 0x80U) != 0;
-                k.role = static_cast<std::uint8_t>(b & 0x7fU);
-                if (k.role >= key_role_count)
-                    throw ReplayError("corrupted: a key event of no binding");
-            }
-        }
+    try {
+        return decode_body(body);
+    } catch (const BytesError& e) {
+        throw ReplayError(std::string("corrupted: ") + e.what());
     }
-    replay.hashes.resize(r.count(8, "state hashes"));
-    if (replay.hashes.size() > replay.frames.size() / Replay::hash_every)
-        throw ReplayError("corrupted: more state hashes than seconds of play");
-    for (std::uint64_t& h : replay.hashes)
-        h = r.fixed(8);
-    if (r.left() != 0)
-        throw ReplayError("corrupted: " + std::to_string(r.left()) + " bytes after its last record");
-    return replay;
 }
 
 namespace {

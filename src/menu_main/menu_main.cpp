@@ -3,11 +3,13 @@
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_manager/Replay.hpp"
+#include "online/Online.hpp"
 #include "tools/Cycle.hpp"
 #include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 #include "tools/sprite_sheet.hpp"
+#include "vellum/textZone.hpp"
 
 #include <SDL2/SDL_mouse.h>
 
@@ -58,6 +60,13 @@ namespace {
 
 const std::array<const char*, 4> team_keys{"perso_1", "perso_2", "perso_3", "perso_4"};
 
+// Whether this program chooses for the side: both sides offline, its own side online.
+bool chooses_here(int side)
+{
+    const Online* online = GAME ? GAME->online.get() : nullptr;
+    return !online || online->local_side() == side;
+}
+
 // A name plate: the team plate sheet shown at the frame of its side's cycle.
 class Plate final : public Button {
 public:
@@ -101,6 +110,11 @@ public:
     {
         computer = !computer;
         show();
+    }
+    void set(bool by_computer)
+    {
+        if (by_computer != computer)
+            toggle();
     }
 
     bool computer = false;
@@ -193,7 +207,14 @@ void build_play(Menu& menu)
     menu.add_sprite([&] {
         auto b = placed(std::make_shared<Button>("gobackbutton", dir / "gobackbutton3.png", m), Vector2(2.0, 2.0),
                         Vector2(0.18, 0.85));
-        b->on_click([&menu, &m] { m.set_actual_menu(*menu.get_parent()); }, button_sound().string());
+        b->on_click(
+            [&menu, &m] {
+                // Leaving the team choice leaves online play too.
+                if (GAME)
+                    GAME->online.reset();
+                m.set_actual_menu(*menu.get_parent());
+            },
+            button_sound().string());
         return b;
     });
     menu.add_sprite([&] {
@@ -248,6 +269,8 @@ void build_play(Menu& menu)
                                 Vector2(3.0, 3.0), Vector2(ax, 0.63));
                 a->on_click(
                     [s = sides.get(), side, step, stand_on_plate] {
+                        if (!chooses_here(side))
+                            return;
                         Plate& mine = *s->plates[side];
                         const Plate& other = *s->plates[1 - side];
                         mine.cycle += step;
@@ -266,7 +289,12 @@ void build_play(Menu& menu)
             sign->set_scale(Vector2(4.0, 4.0));
             sign->set_position(Vector2(x, 0.76));
             sign->attach_sheet();
-            sign->on_click([self = sign.get()] { self->toggle(); }, button_sound().string());
+            sign->on_click(
+                [self = sign.get(), side] {
+                    if (chooses_here(side))
+                        self->toggle();
+                },
+                button_sound().string());
             return sign;
         }).get();
         sides->persos[side] = menu.add_sprite([&] {
@@ -278,11 +306,48 @@ void build_play(Menu& menu)
         }).get();
     }
 
+    // Online: the connection's state under the plates, this machine's side's choice told to the
+    // other, and the other's shown on its side.
+    menu.add_sprite([&] {
+        auto zone = std::make_shared<vellum::textZone>("online_status", Vector2(1400, 56), m);
+        zone->set_position(Vector2(0.5, 0.93));
+        zone->Event(std::nullopt, [z = zone.get(), s = sides.get(), stand_on_plate] {
+            Online* online = GAME ? GAME->online.get() : nullptr;
+            const std::string status = online ? online->status() : "";
+            if (status != z->text)
+                z->set_text(status, {true, true});
+            if (!online)
+                return;
+            if (const int local = online->local_side(); local >= 0)
+                online->choose(s->plates[local]->cycle.name(), s->signs[local]->computer);
+            for (int side = 0; side < 2; ++side) {
+                const auto& choice = online->choices()[static_cast<std::size_t>(side)];
+                if (side == online->local_side() || !choice)
+                    continue;
+                Plate& plate = *s->plates[side];
+                for (std::size_t i = 0; i < team_keys.size() && plate.cycle.name() != choice->team; ++i)
+                    plate.cycle += 1;
+                animated_sprite& perso = *s->persos[side];
+                if (perso.manager->loaded_name() != plate.cycle.name()) {
+                    perso.manager->load(plate.cycle.name());
+                    stand_on_plate(perso, plate);
+                }
+                s->signs[side]->set(choice->computer);
+            }
+        });
+        return zone;
+    });
+
     // The start: every widget flips its active flag, so only the explosion is left, and the match
     // begins when the explosion reaches its last picture.
     const std::filesystem::path boom = PATH / "assets/sound/explosion.wav";
     Menu* play_menu = &menu;
-    auto start = [play_menu] {
+    auto start = [play_menu, s = sides.get()] {
+        // Online, the host starts the match once its guest is here and the crews differ.
+        if (GAME && GAME->online &&
+            (GAME->online->kind() != Online::Kind::host || !GAME->online->paired() ||
+             s->plates[0]->cycle.index() == s->plates[1]->cycle.index()))
+            return;
         for (const auto& w : play_menu->sprites())
             w->isactive = !w->isactive;
         // Built already unless the team choice was opened some other way.

@@ -72,6 +72,9 @@ struct EndPartie {
     std::optional<std::pair<std::string, std::string>> result;
 };
 
+// The person at this program leaves a match played online (the pause key).
+struct LeaveMatch {};
+
 struct FrameSize {
     int w = 0;
     int h = 0;

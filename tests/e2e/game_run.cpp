@@ -89,6 +89,27 @@ void GameRun::record_sound() { record_sound_ = true; }
 
 void GameRun::log_frames() { log_frames_ = true; }
 
+void GameRun::on_display(const std::string& display) { display_ = display; }
+
+void GameRun::use_program(const fs::path& exe)
+{
+    fs::copy_file(exe, root_ / "gullstrike", fs::copy_options::overwrite_existing);
+}
+
+void GameRun::replace_asset(const fs::path& asset, const fs::path& with)
+{
+    // The tree becomes a folder of links to the shared one, but for the replaced file.
+    const fs::path shared = fs::read_symlink(root_ / "assets");
+    fs::remove(root_ / "assets");
+    for (const auto& entry : fs::recursive_directory_iterator(shared)) {
+        const fs::path relative = fs::relative(entry.path(), shared);
+        if (entry.is_directory())
+            fs::create_directories(root_ / "assets" / relative);
+        else
+            fs::create_symlink(relative == asset ? with : entry.path(), root_ / "assets" / relative);
+    }
+}
+
 std::size_t GameRun::frames_of(const std::string& scene) const
 {
     std::istringstream lines(read_all(root_ / "frames.log"));
@@ -127,6 +148,8 @@ void GameRun::start(const std::vector<std::string>& args)
         else
             ::unsetenv("GULL_FRAME_LOG");
         ::unsetenv("TMPDIR");
+        if (!display_.empty())
+            ::setenv("DISPLAY", display_.c_str(), 1);
         const std::string out = (root_ / "stdout.txt").string();
         const std::string err = (root_ / "stderr.txt").string();
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))

@@ -30,6 +30,12 @@ public:
     void record_sound();
     // Before start: the game logs each frame it shows, with its scene (GULL_FRAME_LOG).
     void log_frames();
+    // Before start: the game runs on that X display (":3") rather than on DISPLAY's.
+    void on_display(const std::string& display);
+    // Before start: this root plays another build of the program.
+    void use_program(const std::filesystem::path& exe);
+    // Before start: one asset (a path under assets/) is another file, as in another version of the game.
+    void replace_asset(const std::filesystem::path& asset, const std::filesystem::path& with);
     // The frames the log holds for a scene ("match", "end", a menu's name); complete once the game
     // has ended.
     std::size_t frames_of(const std::string& scene) const;
@@ -69,6 +75,7 @@ private:
     bool drop_file_privileges_ = false;
     bool record_sound_ = false;
     bool log_frames_ = false;
+    std::string display_;
 };
 
 // True while a process exists and is not a zombie.

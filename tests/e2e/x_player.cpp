@@ -20,11 +20,14 @@ double Screenshot::difference(const Screenshot& other, int x, int y, int w, int 
     return static_cast<double>(differ) / (static_cast<double>(w) * h);
 }
 
-XPlayer::XPlayer()
+XPlayer::XPlayer() : XPlayer(std::string()) {}
+
+XPlayer::XPlayer(const std::string& display)
 {
-    display_ = XOpenDisplay(nullptr);
+    display_ = XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (!display_)
-        throw std::runtime_error("no X display: run the end-to-end tests under xvfb-run");
+        throw std::runtime_error(display.empty() ? "no X display: run the end-to-end tests under xvfb-run"
+                                                 : "cannot open the X display " + display);
     int event_base = 0;
     int error_base = 0;
     int major = 0;

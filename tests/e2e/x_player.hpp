@@ -38,7 +38,9 @@ private:
 
 class XPlayer {
 public:
+    // The display DISPLAY names, or the one given (":3").
     XPlayer();
+    explicit XPlayer(const std::string& display);
     ~XPlayer();
     XPlayer(const XPlayer&) = delete;
     XPlayer& operator=(const XPlayer&) = delete;
