@@ -1342,6 +1342,9 @@ void register_menus_main(Manifest& m)
         picture(m, main_buttons[i].first, 0, 0, "button picture with alpha, shown at 0.56",
                 [words, seed](const Context& c) { return blocks(carved_plank(c.font, words, 96, 24, seed), 9); });
     }
+    // Online play, in the corner under the column: the same plank, shown smaller.
+    picture(m, "menu/principal/onlinebutton.png", 0, 0, "button picture with alpha, shown at 0.4",
+            [](const Context& c) { return blocks(carved_plank(c.font, "Online", 96, 24, 5), 9); });
     // The name, shown 10 wide and 9 high per pixel above the buttons.
     picture(m, "menu/principal/gullstrike.png", 0, 0, "title with alpha, shown at 10 x 9",
             [](const Context& c) { return game_title(c.font); });
@@ -1387,6 +1390,17 @@ void register_menus_main(Manifest& m)
                frames.push_back(carved_plank(c.font, "Computer", 64, 18, 22));
                save_png(make_sheet(frames, 65, 19), c.out);
            }});
+
+    // Online screen: the team choice's chained sign over two buttons, and a box for the address to
+    // join (its height sets the size of the text typed in it).
+    picture(m, "menu/online/title.png", 300, 64, "title sign with alpha, shown at 3; bolts under the chains",
+            [](const Context& c) { return chained_sign(c.font, "Play online", 300, 64, 41); });
+    picture(m, "menu/online/hostbutton.png", 0, 0, "button picture with alpha, shown at 3",
+            [](const Context& c) { return carved_plank(c.font, "Host", 90, 30, 31); });
+    picture(m, "menu/online/joinbutton.png", 0, 0, "button picture with alpha, shown at 3",
+            [](const Context& c) { return carved_plank(c.font, "Join", 90, 30, 32); });
+    picture(m, "menu/online/addressbox.png", 0, 0, "text box with alpha, shown at 3",
+            [](const Context& c) { return parchment_panel(180, 24, c.rng); });
 
     // End screen. The stage spans the screen at 2.9 with its top at y 800; the totems (at 5 from y 486)
     // and the chest (at 6 from y 704) are sized to stand on it.

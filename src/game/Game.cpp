@@ -378,6 +378,12 @@ void Game::poll_online()
         online.reset();
         if (online_from_command_line)
             throw std::runtime_error(message);
+        // Back to the online screen, which says why.
+        online_notice = message;
+        if (menu && menu == menu_main::game)
+            for (vellum::Menu* m : menu->menus())
+                if (m->name == "Online")
+                    menu->set_actual_menu(*m);
         return;
     }
     if (const auto start = online->take_start())

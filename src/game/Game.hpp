@@ -103,6 +103,11 @@ public:
     // When online play fails before its match (refused, nobody answers), the program ends with the
     // fault rather than going on alone: it was started for that play (--host, --join, --watch).
     bool online_from_command_line = false;
+    // Why the last online play could not start or went no further, for the menus to say.
+    std::string online_notice;
+    // Where the online screen's Host listens: the usual port on every address (tests: loopback only).
+    std::uint16_t host_port = 47800;
+    bool host_on_loopback_only = false;
 
     // What the frame shows: "match", "end", or the name of the main menu tree's current menu.
     std::string scene_name() const;

@@ -364,6 +364,16 @@ void Partie::play(Game& game, const FrameInput& input)
     Draw();
 }
 
+void Partie::idle()
+{
+    SDL_PumpEvents();
+    SDL_Event quit;
+    if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        throw plat::ExitRequest{};
+    if (online && Keyboard::pause.is_pressed())
+        throw LeaveMatch{};
+}
+
 int Partie::turn_side() const
 {
     const Action* action = timeline.current_action.get();

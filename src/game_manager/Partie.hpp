@@ -59,6 +59,10 @@ public:
     // One frame of the program from a frame stepped elsewhere (another machine's): the keys that
     // reached this program take no part in it; then the scene is composed.
     void play(Game& game, const FrameInput& input);
+    // A frame of the program in which the match does not step (it waits for another machine's
+    // frames): a close request still ends the program, and online the pause key still leaves; the
+    // match's own events stay queued for its next step.
+    void idle();
     // Composes the scene into the camera's off-screen surface.
     void Draw();
     // The side whose machine decides the next frame's input in a match played online: the side of

@@ -176,6 +176,13 @@ void build_principal(Menu& menu)
     button("rules", "rulesbutton.png", Vector2(0.5, 0.55), [&menu, &m] { m.set_actual_menu(menu.get_child("Rules")); });
     button("settings", "settingsbutton.png", Vector2(0.5, 0.69),
            [&menu, &m] { m.set_actual_menu(menu.get_child("Settings")); });
+    menu.add_sprite([&] {
+        auto b = std::make_shared<Button>("online", dir / "onlinebutton.png", m);
+        b->set_scale(Vector2(0.4, 0.4));
+        b->set_position(Vector2(0.86, 0.9));
+        b->on_click([&menu, &m] { m.set_actual_menu(menu.get_child("Online")); }, button_sound().string());
+        return b;
+    });
     // The team choice opens while the next match's map is built beside it.
     const auto open_play = [&menu, &m] {
         m.set_actual_menu(menu.get_child("Play"));
@@ -311,6 +318,7 @@ void build_play(Menu& menu)
     menu.add_sprite([&] {
         auto zone = std::make_shared<vellum::textZone>("online_status", Vector2(1400, 56), m);
         zone->set_position(Vector2(0.5, 0.93));
+        zone->set_text("", {true, true}); // nothing to say yet: a clear zone
         zone->Event(std::nullopt, [z = zone.get(), s = sides.get(), stand_on_plate] {
             Online* online = GAME ? GAME->online.get() : nullptr;
             const std::string status = online ? online->status() : "";
@@ -399,12 +407,13 @@ std::shared_ptr<vellum::Menu_Manager> build_tree(plat::Surface& screen)
     m.running = true;
     m.set_font(PATH / "assets/menu/rules/font.ttf");
 
-    Menu& principal = Menu::create("Principal", m, std::nullopt, {"Settings", "Play", "Rules"});
+    Menu& principal = Menu::create("Principal", m, std::nullopt, {"Settings", "Play", "Rules", "Online"});
     Menu& settings = Menu::create("Settings", m, "Principal", {"Keybinds", "Credits"});
     Menu& credits = Menu::create("Credits", m, "Settings");
     Menu& keybinds = Menu::create("Keybinds", m, "Settings");
     Menu& play = Menu::create("Play", m, "Principal");
     Menu& rules = Menu::create("Rules", m, "Principal");
+    Menu& online = Menu::create("Online", m, "Principal");
 
     // Volumes, then key bindings, from the settings file each time the main menu comes back.
     principal.set_setup([] {
@@ -419,6 +428,7 @@ std::shared_ptr<vellum::Menu_Manager> build_tree(plat::Surface& screen)
     build_keybinds(keybinds);
     build_play(play);
     build_rules(rules);
+    build_online(online);
     // A menu's first picture renders its texts and composes its scroll box; drawn once here, where
     // the tree is built (beside the loop), they cost nothing in the frame that opens the menu. The
     // team choice is left out: drawing it would move its previews' animations on.

@@ -65,5 +65,6 @@ void build_settings(vellum::Menu& menu); // volumes, the way on to key bindings 
 void build_credits(vellum::Menu& menu);  // the scrolling credits
 void build_keybinds(vellum::Menu& menu); // two key slots per action
 void build_rules(vellum::Menu& menu);    // the illustrated rules in a scroll box
+void build_online(vellum::Menu& menu);   // host or join a match between two machines
 
 } // namespace menu_main

@@ -57,6 +57,14 @@ std::unique_ptr<Online> Online::join(const net::Endpoint& to, std::uint64_t rule
 Online::Online(Kind kind, std::unique_ptr<net::Transport> transport, std::uint64_t rules, std::string where)
     : kind_(kind), transport_(std::move(transport)), rules_(rules), where_(std::move(where))
 {
+    // What a guest types to join this machine.
+    if (kind_ == Kind::host) {
+        std::string list;
+        for (const std::string& a : net::local_addresses())
+            list += (list.empty() ? "" : ", ") + a;
+        if (!list.empty())
+            addresses_ = " (this machine: " + list + ")";
+    }
 }
 
 Online::~Online() = default;
@@ -86,7 +94,7 @@ std::string Online::status() const
         if (gone_)
             return gone_->message;
         if (!guest_)
-            return "Waiting for a player on port " + where_;
+            return "Waiting for a player on port " + where_ + addresses_;
         return "Playing with " + address_only(peers_.at(*guest_).address);
     case Kind::guest:
         if (gone_)
@@ -102,8 +110,13 @@ std::string Online::status() const
 
 void Online::poll()
 {
-    while (auto event = transport_->poll(std::chrono::milliseconds(0)))
+    // Bounded, so that a flood of messages cannot hold the frame: the rest waits for the next one.
+    for (int n = 0; n < 4096; ++n) {
+        const auto event = transport_->poll(std::chrono::milliseconds(0));
+        if (!event)
+            break;
         handle(*event);
+    }
     // A peer that connects and says nothing is let go.
     const auto now = Clock::now();
     for (auto it = peers_.begin(); it != peers_.end();) {
@@ -584,14 +597,17 @@ void Online::step_frames(Game& game, Partie& match)
             if (!stalled_since_)
                 stalled_since_ = now;
             playing_out_ = false;
+            match.idle();
             return;
         }
         // After a stall the frames wait out the playout, unless enough have come already.
         if (!playing_out_) {
             if (!stalled_since_)
                 stalled_since_ = now;
-            if (ready < 3 && now - *stalled_since_ < playout)
+            if (ready < 3 && now - *stalled_since_ < playout) {
+                match.idle();
                 return;
+            }
             longest_stall = std::max(longest_stall,
                                      std::chrono::duration_cast<std::chrono::milliseconds>(now - *stalled_since_));
             stalled_since_.reset();
@@ -605,7 +621,8 @@ void Online::step_frames(Game& game, Partie& match)
             // The other machine decides only the frames of its own side's actions; the host is
             // trusted with everything it sends (the match so far, to one catching up).
             if (kind_ == Kind::host && match.turn_side() != 1) {
-                cut(*guest_, "a frame out of turn (" + std::to_string(n) + ")");
+                if (guest_)
+                    cut(*guest_, "a frame out of turn (" + std::to_string(n) + ")");
                 pending_.clear();
                 return;
             }

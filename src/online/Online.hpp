@@ -123,6 +123,7 @@ private:
     std::unique_ptr<net::Transport> transport_;
     std::uint64_t rules_;
     std::string where_; // the host's port, or the address joined
+    std::string addresses_; // a host's own addresses, as its status gives them
     std::map<net::PeerId, Peer> peers_;
     std::optional<net::PeerId> guest_; // the host's guest
     std::string guest_host_;           // the guest's address without its port, for its coming back

@@ -1,7 +1,7 @@
 // Online play between real game programs, each on an X display of its own, over loopback: two
 // computer crews play a match to its end through a network that delays, reorders, loses and
-// duplicates datagrams; a guest killed mid-match is noticed and comes back; a guest of other rules
-// is refused. The programs are the build a player runs when GULL_ONLINE_GAME names it (two
+// duplicates datagrams, with a spectator who comes in late; a guest killed mid-match is noticed and
+// comes back; a guest of other rules is refused. The programs are the build a player runs when GULL_ONLINE_GAME names it (two
 // sanitized programs with software rendering on two cores cannot hold the match's pace), this
 // build's otherwise.
 #include "game_run.hpp"
@@ -165,7 +165,7 @@ void computers_on_both_sides(Machine& host, Machine& guest)
     ASSERT_TRUE(guest.peer->wait_for("in game : 2 - 2", 60s)) << guest.game->err();
 }
 
-TEST(OnlineE2E, TwoComputerCrewsOnTwoProgramsEndTheMatchAlikeThroughAFaultyNetwork)
+TEST(OnlineE2E, TwoComputerCrewsOnTwoProgramsAndASpectatorEndTheMatchAlikeThroughAFaultyNetwork)
 {
     Machine host, guest;
     const std::uint16_t port = free_port();
@@ -173,6 +173,11 @@ TEST(OnlineE2E, TwoComputerCrewsOnTwoProgramsEndTheMatchAlikeThroughAFaultyNetwo
     net::FaultRelay relay(port, net::Faults{40ms, 20ms, 0.03, 0.03, 7});
     guest.game->start({"--join", "127.0.0.1:" + std::to_string(relay.port())});
     computers_on_both_sides(host, guest);
+    // A spectator comes in after the start: it receives the match so far and follows it.
+    std::this_thread::sleep_for(10s);
+    Machine spectator;
+    spectator.game->start({"--watch", "127.0.0.1:" + std::to_string(port)});
+    EXPECT_TRUE(spectator.peer->wait_for("Watching a match", 90s)) << spectator.game->err();
 
     const auto host_end = host.winner(8min);
     ASSERT_TRUE(host_end.has_value()) << "the host's match did not end: " << host.latest() << "\n" << host.game->err();
@@ -180,6 +185,11 @@ TEST(OnlineE2E, TwoComputerCrewsOnTwoProgramsEndTheMatchAlikeThroughAFaultyNetwo
     ASSERT_TRUE(guest_end.has_value()) << "the guest's match did not end: " << guest.latest() << "\n"
                                        << guest.game->err();
     EXPECT_EQ(*host_end, *guest_end);
+    const auto spectator_end = spectator.winner(1min);
+    ASSERT_TRUE(spectator_end.has_value()) << "the spectator's match did not end: " << spectator.latest() << "\n"
+                                           << spectator.game->err();
+    EXPECT_EQ(*host_end, *spectator_end);
+    spectator.close();
     EXPECT_GT(relay.dropped(), 0U) << "the network lost nothing";
     host.close();
     guest.close();

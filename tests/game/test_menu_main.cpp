@@ -43,7 +43,8 @@ TEST_F(MainMenu, TheTreeOpensOnThePrincipalMenu)
     std::vector<std::string> names;
     for (vellum::Menu* menu : m.menus())
         names.push_back(menu->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Principal", "Settings", "Credits", "Keybinds", "Play", "Rules"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Principal", "Settings", "Credits", "Keybinds", "Play", "Rules", "Online"}));
     EXPECT_EQ(current().name, "Principal");
     EXPECT_EQ(current().get_sprite("play")->rect.center(), (plat::Point{960, 432}));
 }

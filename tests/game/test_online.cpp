@@ -5,6 +5,7 @@
 #include "net/Transport.hpp"
 #include "online/Online.hpp"
 #include "partie_fixture.hpp"
+#include "platform/Errors.hpp"
 #include "support/log_capture.hpp"
 
 #include <gtest/gtest.h>
@@ -405,6 +406,32 @@ TEST_F(OnlineMatch, AStateHashThatDiffersStopsTheMatchNamingItsSecond)
     EXPECT_NE(stopped->message.find("(second 1)"), std::string::npos) << stopped->message;
     EXPECT_FALSE(stopped->result.has_value()) << "nobody wins a match that two machines disagree on";
     EXPECT_EQ(match().record.frames.size(), 60U) << "it stops at the second that differs";
+}
+
+} // namespace
+
+namespace {
+
+using WaitingMatch = Match;
+
+// While it waits for the other machine's frames the match does not step, but the program still
+// hears its window close and, online, the pause key; the match's own events wait for its next step.
+TEST_F(WaitingMatch, AFrameThatWaitsHearsACloseAndThePauseKeyAndKeepsTheMatchsEvents)
+{
+    plat::post_event(ENDTURN);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_THROW(match().idle(), plat::ExitRequest);
+    EXPECT_NO_THROW(match().idle()) << "the close request was taken";
+    const auto left = plat::drain_events();
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_EQ(left.front().type(), static_cast<Uint32>(ENDTURN));
+
+    keys.press(SDL_GetScancodeFromKey(Keyboard::pause.key));
+    EXPECT_NO_THROW(match().idle()) << "offline, a waiting frame leaves nothing";
+    match().online = true;
+    EXPECT_THROW(match().idle(), LeaveMatch);
 }
 
 } // namespace
