@@ -57,7 +57,7 @@ public:
     // match's and are dropped.
     void step(Game& game, const FrameInput& input);
     // One frame of the program from a frame stepped elsewhere (another machine's): the keys that
-    // reached this program take no part in it; then the scene is composed.
+    // reached this program are not its input; then the scene is composed.
     void play(Game& game, const FrameInput& input);
     // A frame of the program in which the match does not step (it waits for another machine's
     // frames): a close request still ends the program, and online the pause key still leaves; the

@@ -47,7 +47,7 @@ void write(ByteWriter& w, const Start& m)
 
 void write(ByteWriter& w, const Frames& m)
 {
-    w.fixed(m.first, 4);
+    w.varint(m.first);
     w.varint(m.frames.size());
     if (m.frames.empty())
         return;
@@ -94,7 +94,10 @@ Hello read_hello(ByteReader& r)
 Frames read_frames(ByteReader& r)
 {
     Frames m;
-    m.first = static_cast<std::uint32_t>(r.fixed(4));
+    const std::uint64_t first = r.varint();
+    if (first > 0xffffffffULL)
+        throw BytesError("frames numbered past the end of any match");
+    m.first = static_cast<std::uint32_t>(first);
     const std::size_t count = r.count(smallest_frame, "frames");
     if (count > most_frames_per_message)
         throw BytesError(std::to_string(count) + " frames in one message (at most " +

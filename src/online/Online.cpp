@@ -35,6 +35,8 @@ std::string address_only(const std::string& address)
 
 // Frames in one message of the match so far.
 constexpr std::size_t history_batch = 512;
+// Frames of its own a machine sends in one message while its side has the turn.
+constexpr std::size_t frames_per_message = 3;
 
 // What a program says as it closes after its match ended by itself.
 constexpr std::uint32_t match_over = 1;
@@ -217,14 +219,8 @@ void Online::on_message(net::PeerId from, const net::Message& message)
             choices_[1] = *choice;
         return;
     }
-    if (const auto* frames = std::get_if<net::Frames>(&message)) {
-        on_frames(from, *frames);
+    if (on_match_message(from, message))
         return;
-    }
-    if (const auto* hash = std::get_if<net::Hash>(&message)) {
-        on_hash(*hash);
-        return;
-    }
     cut(from, std::string("a ") + net::name_of(message) + " message, which a guest never sends");
 }
 
@@ -273,14 +269,8 @@ void Online::on_host_message(net::PeerId from, const net::Message& message)
         start_ = *start;
         return;
     }
-    if (const auto* frames = std::get_if<net::Frames>(&message)) {
-        on_frames(from, *frames);
+    if (on_match_message(from, message))
         return;
-    }
-    if (const auto* hash = std::get_if<net::Hash>(&message)) {
-        on_hash(*hash);
-        return;
-    }
     if (std::holds_alternative<net::Leave>(message)) {
         const std::string why = kind_ == Kind::guest ? "The other player left the match" : "The host left the match";
         if (match_)
@@ -342,10 +332,26 @@ void Online::on_hello(net::PeerId from, const net::Hello& hello)
         lost_since_.reset();
         gone_.reset();
         send_history(from);
+        // The history held this machine's frames not sent yet.
+        if (match_)
+            unsent_from_ = match_->record.frames.size();
         return;
     }
     if (choices_[0])
         send(from, net::Channel::control, *choices_[0]);
+}
+
+bool Online::on_match_message(net::PeerId from, const net::Message& message)
+{
+    if (const auto* frames = std::get_if<net::Frames>(&message)) {
+        on_frames(from, *frames);
+        return true;
+    }
+    if (const auto* hash = std::get_if<net::Hash>(&message)) {
+        on_hash(*hash);
+        return true;
+    }
+    return false;
 }
 
 void Online::on_frames(net::PeerId from, const net::Frames& frames)
@@ -475,6 +481,9 @@ void Online::choose(const std::string& team, bool computer)
 void Online::start(const net::Start& start)
 {
     start_ = start;
+    // A guest lost between the Fight! button and the match may still come back to it.
+    if (!guest_)
+        other_gone("The other player is lost", true);
     if (guest_)
         send(*guest_, net::Channel::control, start);
     for (const net::PeerId w : watchers_)
@@ -550,7 +559,6 @@ void Online::step_match(Game& game, Partie& match)
 void Online::step_frames(Game& game, Partie& match)
 {
     poll();
-    const auto frames_before = match.record.frames.size();
     // Whatever happens in this frame, the frames it stepped go to those who need them.
     const auto pass_on = [&] {
         const auto& frames = match.record.frames;
@@ -562,11 +570,15 @@ void Online::step_frames(Game& game, Partie& match)
         send_new_hashes();
         transport_->flush();
     };
-    const auto send_own = [&] {
-        if (match.record.frames.size() > frames_before)
-            if (const auto other = other_player())
-                send_frames(*other, static_cast<std::uint32_t>(frames_before),
-                            match.record.frames.size() - frames_before);
+    // This machine's frames go out three at a time (a message's own bytes cost more than a frame's),
+    // and at once when the turn passes, or the match ends.
+    const auto send_own = [&](bool now) {
+        const std::size_t decided = match.record.frames.size();
+        if (decided <= unsent_from_ || (!now && decided - unsent_from_ < frames_per_message))
+            return;
+        if (const auto other = other_player())
+            send_frames(*other, static_cast<std::uint32_t>(unsent_from_), decided - unsent_from_);
+        unsent_from_ = decided;
     };
 
     const auto next = [&] { return static_cast<std::uint32_t>(match.playback_position()); };
@@ -586,7 +598,7 @@ void Online::step_frames(Game& game, Partie& match)
             stalled_since_.reset();
             playing_out_ = false;
             match.Update(game);
-            send_own();
+            send_own(match.turn_side() != local);
             pass_on();
             compare_hashes();
             return;
@@ -630,10 +642,11 @@ void Online::step_frames(Game& game, Partie& match)
             pending_.erase(it);
             match.play(game, frame);
         }
+        unsent_from_ = match.record.frames.size(); // none of these is this machine's to send
         pass_on();
         compare_hashes();
     } catch (...) {
-        send_own();
+        send_own(true);
         pass_on();
         throw;
     }

@@ -104,6 +104,8 @@ private:
     void on_message(net::PeerId from, const net::Message& message);
     void on_host_message(net::PeerId from, const net::Message& message);
     void on_hello(net::PeerId from, const net::Hello& hello);
+    // The match's own messages, the same from either side: whether it was one.
+    bool on_match_message(net::PeerId from, const net::Message& message);
     void on_frames(net::PeerId from, const net::Frames& frames);
     void on_hash(const net::Hash& hash);
     // `match_ended`: the peer said, as it left, that its match had ended by itself.
@@ -142,6 +144,7 @@ private:
     std::map<std::uint32_t, std::uint64_t> their_hashes_;
     std::size_t hashes_sent_ = 0;
     std::size_t forwarded_ = 0; // frames sent on to the spectators
+    std::size_t unsent_from_ = 0; // this machine's first frame not sent yet
     std::optional<Clock::time_point> lost_since_;
     // The other machine left or was lost: the match stops once its frames that came are played
     // (and, for a guest who may come back, once the wait for it is over).

@@ -5,16 +5,15 @@
 // sanitized programs with software rendering on two cores cannot hold the match's pace), this
 // build's otherwise.
 #include "game_run.hpp"
+#include "loopback.hpp"
 #include "net/FaultRelay.hpp"
 #include "presence_peer.hpp"
 #include "virtual_display.hpp"
 #include "x_player.hpp"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -112,20 +111,6 @@ struct Machine {
     std::unique_ptr<e2e::XPlayer> x;
 };
 
-// A UDP port nobody uses now.
-std::uint16_t free_port()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // `--verify` of a replay: its final hash, or the failure.
 std::string final_hash_of(const fs::path& runtime, const fs::path& replay)
 {
@@ -168,7 +153,7 @@ void computers_on_both_sides(Machine& host, Machine& guest)
 TEST(OnlineE2E, TwoComputerCrewsOnTwoProgramsAndASpectatorEndTheMatchAlikeThroughAFaultyNetwork)
 {
     Machine host, guest;
-    const std::uint16_t port = free_port();
+    const std::uint16_t port = e2e::free_udp_port();
     host.game->start({"--host", std::to_string(port)});
     net::FaultRelay relay(port, net::Faults{40ms, 20ms, 0.03, 0.03, 7});
     guest.game->start({"--join", "127.0.0.1:" + std::to_string(relay.port())});
@@ -205,7 +190,7 @@ TEST(OnlineE2E, TwoComputerCrewsOnTwoProgramsAndASpectatorEndTheMatchAlikeThroug
 TEST(OnlineE2E, AKilledGuestIsNoticedWithinFiveSecondsAndComesBackToPlayTheMatchToItsEnd)
 {
     Machine host, guest;
-    const std::uint16_t port = free_port();
+    const std::uint16_t port = e2e::free_udp_port();
     host.game->start({"--host", std::to_string(port)});
     guest.game->start({"--join", "127.0.0.1:" + std::to_string(port)});
     computers_on_both_sides(host, guest);
@@ -238,9 +223,9 @@ TEST(OnlineE2E, AKilledGuestIsNoticedWithinFiveSecondsAndComesBackToPlayTheMatch
 TEST(OnlineE2E, AGuestOfOtherRulesIsRefusedAtTheHandshakeNamingBoth)
 {
     Machine host, guest;
-    // Another shield: its outline is part of the rules.
+    // Another shield: its outline counts in the rules.
     guest.game->replace_asset("weapons/shield.png", fs::path(GULL_BUILD_DIR) / "assets/UI/hearts.png");
-    const std::uint16_t port = free_port();
+    const std::uint16_t port = e2e::free_udp_port();
     host.game->start({"--host", std::to_string(port)});
     ASSERT_TRUE(host.shows_team_choice(90s)) << host.game->err();
     guest.game->start({"--join", "127.0.0.1:" + std::to_string(port)});

@@ -1,4 +1,4 @@
-// Online play below the match: the messages' bytes, and sessions between programs' Online objects
+// Online play below the match: the messages' bytes, and the Online objects of programs talking
 // over real loopback connections (a host, its guest, spectators and peers that break the protocol).
 // The lockstep of a whole match runs between two real game processes, in the end-to-end tests.
 #include "net/Messages.hpp"
@@ -75,8 +75,8 @@ TEST(OnlineMessages, MalformedBytesAreRefusedSayingWhy)
     auto trailing = net::encode(net::Leave{});
     trailing.push_back(0);
     auto long_step = net::encode(net::Frames{0, {input_at(0, 0), input_at(5000, 0)}});
-    // Frames: the type, the first number, a count of 1025 and nothing more.
-    std::vector<std::uint8_t> many = {5, 0, 0, 0, 0, 0x81, 0x08};
+    // Frames: the type, the first number, a count of 1025 and room enough for them.
+    std::vector<std::uint8_t> many = {5, 0, 0x81, 0x08};
     many.resize(many.size() + 1025 * 8, 0);
     const std::vector<BadBytes> cases = {
         {"nothing", {}, "an empty message"},
@@ -113,12 +113,12 @@ TEST(OnlineAddresses, AnAddressTakesAnOptionalPort)
 }
 
 // Polls everything given until `done` holds or the limit passes.
-bool pump(const std::vector<Online*>& sessions, const std::function<bool()>& done,
+bool pump(const std::vector<Online*>& online, const std::function<bool()>& done,
           std::chrono::milliseconds limit = 5s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        for (Online* s : sessions)
+        for (Online* s : online)
             s->poll();
         if (done())
             return true;
@@ -132,7 +132,7 @@ std::unique_ptr<Online> join(const Online& host, Online::Kind kind, std::uint64_
     return Online::join(net::parse_endpoint("127.0.0.1:" + std::to_string(host.port())), their_rules, kind);
 }
 
-TEST(OnlineSession, TheGuestAndTheHostSeeEachOthersChoiceAndTheStartReachesGuestAndSpectator)
+TEST(OnlinePeers, TheGuestAndTheHostSeeEachOthersChoiceAndTheStartReachesGuestAndSpectator)
 {
     auto host = Online::host(0, rules, true);
     auto guest = join(*host, Online::Kind::guest);
@@ -162,7 +162,7 @@ TEST(OnlineSession, TheGuestAndTheHostSeeEachOthersChoiceAndTheStartReachesGuest
     EXPECT_FALSE(guest->take_start()) << "a start is taken once";
 }
 
-TEST(OnlineSession, OtherRulesAreRefusedAtTheHandshakeNamingBoth)
+TEST(OnlinePeers, OtherRulesAreRefusedAtTheHandshakeNamingBoth)
 {
     test_support::LogCapture log;
     auto host = Online::host(0, rules, true);
@@ -177,7 +177,7 @@ TEST(OnlineSession, OtherRulesAreRefusedAtTheHandshakeNamingBoth)
     EXPECT_TRUE(logged);
 }
 
-TEST(OnlineSession, TheNinthSpectatorIsRefused)
+TEST(OnlinePeers, TheNinthSpectatorIsRefused)
 {
     auto host = Online::host(0, rules, true);
     std::vector<std::unique_ptr<Online>> watchers;
@@ -207,7 +207,7 @@ struct Misbehaviour {
     const char* logged;
 };
 
-TEST(OnlineSession, APeerThatBreaksTheProtocolIsCutOffAndTheHostPlaysOn)
+TEST(OnlinePeers, APeerThatBreaksTheProtocolIsCutOffAndTheHostPlaysOn)
 {
     const auto hello = net::encode(net::Hello{net::protocol_version, rules, net::Role::player, ""});
     const auto watcher_hello = net::encode(net::Hello{net::protocol_version, rules, net::Role::watcher, ""});
@@ -252,7 +252,7 @@ TEST(OnlineSession, APeerThatBreaksTheProtocolIsCutOffAndTheHostPlaysOn)
     EXPECT_TRUE(pump({host.get(), guest.get()}, [&] { return host->paired(); }));
 }
 
-TEST(OnlineSession, AGuestThatLeavesBeforeTheMatchFreesItsPlace)
+TEST(OnlinePeers, AGuestThatLeavesBeforeTheMatchFreesItsPlace)
 {
     auto host = Online::host(0, rules, true);
     auto guest = join(*host, Online::Kind::guest);
@@ -264,7 +264,27 @@ TEST(OnlineSession, AGuestThatLeavesBeforeTheMatchFreesItsPlace)
     EXPECT_TRUE(pump({host.get(), second.get()}, [&] { return host->paired() && second->paired(); }));
 }
 
-TEST(OnlineSession, NobodyAtTheAddressIsAFailureThatSaysWhere)
+TEST(OnlinePeers, AGuestLostJustBeforeTheStartMayComeBackToTheMatch)
+{
+    auto host = Online::host(0, rules, true);
+    auto guest = join(*host, Online::Kind::guest);
+    ASSERT_TRUE(pump({host.get(), guest.get()}, [&] { return host->paired(); }));
+    guest.reset();
+    ASSERT_TRUE(pump({host.get()}, [&] { return !host->paired(); }, 3s));
+    host->start(net::Start{5, "perso_1", "perso_2", false, false, 0});
+    EXPECT_NE(host->status().find("waiting 60 s for them to come back"), std::string::npos) << host->status();
+    auto back = join(*host, Online::Kind::guest);
+    std::optional<net::Start> start;
+    ASSERT_TRUE(pump({host.get(), back.get()}, [&] {
+        if (!start)
+            start = back->take_start();
+        return start.has_value();
+    }));
+    EXPECT_EQ(start->seed, 5U);
+    EXPECT_TRUE(host->paired());
+}
+
+TEST(OnlinePeers, NobodyAtTheAddressIsAFailureThatSaysWhere)
 {
     // A port nobody listens on: bound and closed again.
     std::uint16_t port = 0;
@@ -346,7 +366,7 @@ protected:
     std::optional<OnlineStop> stopped;
 };
 
-TEST_F(OnlineMatch, TheHostSendsEachFrameOfItsTurnNumberedAndItsStateHashEverySecond)
+TEST_F(OnlineMatch, TheHostSendsEachFrameOfItsTurnNumberedThreeAMessageAndItsStateHashEverySecond)
 {
     for (int i = 0; i < 61; ++i)
         host_frame();
@@ -356,20 +376,23 @@ TEST_F(OnlineMatch, TheHostSendsEachFrameOfItsTurnNumberedAndItsStateHashEverySe
         for (const auto& m : got)
             if (const auto* f = std::get_if<net::Frames>(&m))
                 frames += f->frames.size();
-        return frames >= 61;
+        return frames >= 60;
     }));
+    std::this_thread::sleep_for(50ms);
+    read_raw();
     std::uint32_t next = 0;
     std::optional<net::Hash> hash;
     for (const auto& m : got) {
         if (const auto* f = std::get_if<net::Frames>(&m)) {
             EXPECT_EQ(f->first, next) << "frames in order, none left out";
+            EXPECT_EQ(f->frames.size(), 3U);
             for (const FrameInput& in : f->frames)
                 EXPECT_EQ(in, match().record.frames.at(next++));
         }
         if (const auto* h = std::get_if<net::Hash>(&m))
             hash = *h;
     }
-    EXPECT_EQ(next, 61U);
+    EXPECT_EQ(next, 60U) << "the 61st waits for two more to fill its message";
     ASSERT_TRUE(hash.has_value());
     EXPECT_EQ(hash->second, 1U);
     EXPECT_EQ(hash->hash, match().record.hashes.at(0));

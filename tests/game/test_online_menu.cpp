@@ -50,7 +50,7 @@ protected:
         auto perso = std::dynamic_pointer_cast<menu_main::animated_sprite>(current().get_sprite(name));
         return perso ? perso->manager->loaded_name().value_or("") : "";
     }
-    // Menu frames, with the other machine's session polled too, until `done` or the limit.
+    // Menu frames, with the other machine's Online polled too, until `done` or the limit.
     bool frames_until(Online* other, const std::function<bool()>& done)
     {
         const auto end = std::chrono::steady_clock::now() + 5s;
