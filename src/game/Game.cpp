@@ -1,7 +1,5 @@
 #include "game/Game.hpp"
 
-#include "online/Online.hpp"
-
 #include "end_menu/end_menu.hpp"
 #include "crew_ai/Crew.hpp"
 #include "crew_ai/CrewInput.hpp"

@@ -119,15 +119,6 @@ public:
             enet_peer_disconnect_later(it->second, farewell);
     }
 
-    void drop(PeerId peer) override
-    {
-        if (const auto it = peers_.find(peer); it != peers_.end()) {
-            enet_peer_disconnect_now(it->second, 0);
-            it->second->data = nullptr;
-            peers_.erase(it);
-        }
-    }
-
     void flush() override { enet_host_flush(host_); }
 
     std::uint16_t port() const override { return host_->address.port; }

@@ -49,8 +49,6 @@ public:
     // Sends what is queued and then says goodbye, with `farewell` for the peer to read; the
     // peer's disconnected event follows.
     virtual void disconnect(PeerId peer, std::uint32_t farewell = 0) = 0;
-    // Cuts the peer off at once, with no goodbye (a peer that broke the protocol).
-    virtual void drop(PeerId peer) = 0;
     // Sends everything queued now.
     virtual void flush() = 0;
     // The local port, once bound.

@@ -303,7 +303,6 @@ std::string Online::refusal(const net::Hello& hello) const
 
 void Online::on_hello(net::PeerId from, const net::Hello& hello)
 {
-
     Peer& peer = peers_.at(from);
     std::string refused = refusal(hello);
     // A guest coming back comes from where it played, with the crew it played, when it names one.
@@ -404,7 +403,6 @@ void Online::compare_hashes()
 
 void Online::on_lost(net::PeerId peer, bool match_ended)
 {
-
     const auto known = peers_.find(peer);
     // A host hears only of peers it knew; a guest also of the connection that never came about.
     if (known == peers_.end() && kind_ == Kind::host)
