@@ -36,13 +36,22 @@ int InputBox::get_text_size()
     const std::size_t count = std::max<std::size_t>(static_cast<std::size_t>(std::max(max_char, 0)),
                                                     plat::utf8_length(paceHolder));
     const std::string sample(count, 'A');
-    int size = std::max(1, h);
-    // Size 1 is the floor: a box too small for any size keeps the smallest.
-    for (; size > 1; --size) {
+    const auto fits = [&](int size) {
         const plat::Point m = plat::Font::open(plat::default_font_path(), size)->size(sample);
-        if (plat::trunc_px(h * 0.8) >= m.y && plat::trunc_px(w * 0.9) >= m.x)
-            break;
-    }
+        return plat::trunc_px(h * 0.8) >= m.y && plat::trunc_px(w * 0.9) >= m.x;
+    };
+    // The text's extent grows in proportion to the size: one measure gives the size nearly, and a
+    // few probes settle it. Every size opened stays in the font cache, so trying each size from the
+    // box's height down would keep dozens of fonts for one box.
+    constexpr int reference = 64;
+    const plat::Point at_reference = plat::Font::open(plat::default_font_path(), reference)->size(sample);
+    const double scale = std::min(h * 0.8 / std::max(1, at_reference.y), w * 0.9 / std::max(1, at_reference.x));
+    int size = std::clamp(static_cast<int>(reference * scale), 1, std::max(1, h));
+    while (size < h && fits(size + 1))
+        ++size;
+    // Size 1 is the floor: a box too small for any size keeps the smallest.
+    while (size > 1 && !fits(size))
+        --size;
     return size;
 }
 
