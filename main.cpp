@@ -10,10 +10,12 @@
 #include "net/Transport.hpp"
 #include "online/Online.hpp"
 #include "tools/MixeurAudio.hpp"
+#include "render/Backend.hpp"
+#include "render/WindowMode.hpp"
+#include "platform/Events.hpp"
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
-#include "tools/gl_compositor.hpp"
 #include "utils/presence.hpp"
 
 #include <SDL2/SDL.h>
@@ -21,6 +23,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -36,7 +39,7 @@ namespace {
 // SDL's window, context and pointer picture, released in reverse order.
 class Display {
 public:
-    Display()
+    explicit Display(bool full_screen)
     {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
             throw std::runtime_error(std::string("Cannot start SDL: ") + SDL_GetError());
@@ -45,10 +48,15 @@ public:
             throw std::runtime_error(std::string("Cannot read the desktop's size: ") + SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        desktop_w = desktop.w;
+        desktop_h = desktop.h;
         // Full screen at the desktop's size: without a window manager a smaller window would keep a
-        // small framebuffer.
-        window = SDL_CreateWindow("Gullstrike", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, desktop.w, desktop.h,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // small framebuffer. A window opens at two thirds of the desktop, centred.
+        const plat::Rect windowed = render::WindowMode::windowed_size(desktop.w, desktop.h);
+        window = SDL_CreateWindow("Gullstrike", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  full_screen ? desktop.w : windowed.w, full_screen ? desktop.h : windowed.h,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                      (full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (!window)
             throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
         context = SDL_GL_CreateContext(window);
@@ -83,6 +91,8 @@ public:
 
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    int desktop_w = 0;
+    int desktop_h = 0;
     SDL_Cursor* cursor = nullptr;
     plat::Surface pointer_picture;
 };
@@ -207,14 +217,22 @@ int main(int argc, char** argv)
         workers.music->start();
         MixeurAudio::gn = workers.music.get();
 
-        Display display;
+        Display display(render::WindowMode::saved_full_screen(PATH));
         Camera::install_mouse();
-        gl_compositor::init();
-        gl_compositor::init_presenter(display.window);
+        std::string why;
+        const auto backend = render::make_backend(display.window, render::choose_backend(why));
+        render::WindowMode window_mode(display.window, *backend,
+                                       static_cast<double>(display.desktop_w) / std::max(display.desktop_h, 1), PATH);
+        plat::set_event_hook([&window_mode](const SDL_Event& e) { return window_mode.handle(e); });
+        struct Unhook {
+            ~Unhook() { plat::set_event_hook(nullptr); }
+        } unhook;
         load_hud_sheets();
 
         Game game;
         game.window = display.window;
+        game.backend = backend.get();
+        game.window_mode = &window_mode;
         game.replay_at_start = options.replay;
         workers.presence = std::make_unique<Presence>(Presence::default_application_id());
         workers.presence->start();

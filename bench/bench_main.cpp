@@ -15,8 +15,7 @@
 #include "tools/ScreenSize.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
-#include "tools/gl_compositor.hpp"
-#include "tools/soft_frame.hpp"
+#include "render/Compose.hpp"
 #include "tools/sprite_sheet.hpp"
 #include "weapons/Bullet.hpp"
 #include "vellum/Button.hpp"
@@ -237,8 +236,8 @@ void match_frame()
     plat::set_key_state_source(nullptr);
 }
 
-// A match frame composed by the CPU (its renderer-decided texels taken from the tables): the sky, two
-// clouds, a real match's scene and HUD, at the turn camera's zoom and a pan that moves every frame.
+// A match frame composed by the CPU: the sky, two clouds, a real match's scene and HUD, at the turn
+// camera's zoom and a pan that moves every frame, at 1920x1080 and 2560x1440, on one thread and on two.
 void composed_match_frame()
 {
     plat::ManualTicks clock(10000);
@@ -255,68 +254,32 @@ void composed_match_frame()
         game.partie->Update(game);
         clock.advance(16);
     }
-    const auto dir = PATH / "assets" / "environnement";
-    sprite_sheet sky_sheet(dir / "background_sheet.png", 448, 252);
-    std::vector<std::uint8_t> sky;
-    sky_sheet.frame(3).to_rgba(sky);
-    const plat::Surface back = plat::Surface::load(dir / "cloud_back_sheet.png");
-    const plat::Surface front = plat::Surface::load(dir / "cloud_front_sheet.png");
-    const plat::Surface& scene = Camera::_off_screen;
-    const plat::Surface& hud = Camera::_screen_UI;
-    const int sw = 1920;
-    const int sh = 1080;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(sw) * sh);
-    const auto placed = [](const gl_compositor::PanResult& p, double zoom, double ox, int tw, int th) {
-        return gl_compositor::placement(p, zoom, ox, 0, tw, th);
-    };
-    const auto complete = [&](soft_frame::Sampling& s) {
-        for (std::size_t k = 0; k < s.odd_columns().size(); ++k)
-            s.set_column(k, std::vector<std::uint16_t>(static_cast<std::size_t>(sh),
-                                                       static_cast<std::uint16_t>(s.column(s.odd_columns()[k]))));
-        for (std::size_t k = 0; k < s.odd_rows().size(); ++k)
-            s.set_row(k, std::vector<std::uint16_t>(static_cast<std::size_t>(sw),
-                                                    static_cast<std::uint16_t>(s.row(s.odd_rows()[k]))));
-    };
-    std::vector<std::uint8_t> clear_back, clear_front, clear_hud;
-    int frame_no = 0;
-    report("composed match frame: sky, clouds, scene and HUD at zoom 2.5, the camera moving (CPU, one thread)", 200,
-           [&] {
-               ++frame_no;
-               const double zoom = 2.5;
-               const auto sky_pan = gl_compositor::fit(0.1 * std::sin(frame_no * 0.05), 0.3, 448, 252, zoom);
-               const double ox = -sky_pan.x * zoom * 2;
-               std::vector<soft_frame::Sampling> s;
-               s.emplace_back(placed(sky_pan, zoom, 0, 448, 252), false);
-               s.emplace_back(placed(gl_compositor::fit(-0.1, sky_pan.y, 896, 252, zoom), zoom, ox, back.width(),
-                                     back.height()),
-                              false);
-               s.emplace_back(placed(gl_compositor::fit(0.05, sky_pan.y, 896, 252, zoom), zoom, ox, front.width(),
-                                     front.height()),
-                              false);
-               s.emplace_back(placed(gl_compositor::fit(sky_pan.x, sky_pan.y, scene.width(), scene.height(), zoom),
-                                     zoom, 0, scene.width(), scene.height()),
-                              true);
-               s.emplace_back(placed(gl_compositor::PanResult{}, 1, 0, hud.width(), hud.height()), true);
-               for (auto& one : s)
-                   complete(one);
-               // The see-through rows of the clouds and the HUD, found every frame as the game does.
-               const auto clear = [](const plat::Surface& p, std::vector<std::uint8_t>& rows) {
-                   soft_frame::clear_rows(p.row(0), static_cast<std::size_t>(p.sdl()->pitch), p.width(), p.height(),
-                                          rows);
-                   return &rows;
-               };
-               std::vector<soft_frame::Layer> layers(5);
-               layers[0] = {sky.data(), 448 * 4, &s[0], true, false, nullptr};
-               layers[1] = {back.row(0), static_cast<std::size_t>(back.sdl()->pitch), &s[1], false, false,
-                            clear(back, clear_back)};
-               layers[2] = {front.row(0), static_cast<std::size_t>(front.sdl()->pitch), &s[2], false, false,
-                            clear(front, clear_front)};
-               layers[3] = {scene.row(0), static_cast<std::size_t>(scene.sdl()->pitch), &s[3], false, true, nullptr};
-               layers[4] = {hud.row(0), static_cast<std::size_t>(hud.sdl()->pitch), &s[4], false, false,
-                            clear(hud, clear_hud)};
-               soft_frame::compose(layers, out.data(), static_cast<std::size_t>(sw), sw, sh);
-               sink = sink + out[out.size() / 2];
-           });
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{2560, 1440}}) {
+        ScreenSize::resolution = vellum::Vector2(sw, sh);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+        render::Composer composer;
+        for (const int parts : {1, 2}) {
+            int frame_no = 0;
+            report("composed match frame " + std::to_string(sw) + "x" + std::to_string(sh) +
+                       ": sky, clouds, scene and HUD at zoom 2.5, the camera moving (CPU, " + std::to_string(parts) +
+                       (parts == 1 ? " thread)" : " threads)"),
+                   200, [&] {
+                       ++frame_no;
+                       Camera::zoom = 2.5;
+                       Camera::x = 0.1 * std::sin(frame_no * 0.05);
+                       Camera::y = 0.3;
+                       composer.prepare(Camera::frame(true, 10000 + static_cast<std::uint32_t>(frame_no) * 16), sw, sh);
+                       std::vector<std::thread> beside;
+                       for (int part = 1; part < parts; ++part)
+                           beside.emplace_back([&, part] { composer.compose(out.data(), static_cast<std::size_t>(sw), part, parts); });
+                       composer.compose(out.data(), static_cast<std::size_t>(sw), 0, parts);
+                       for (auto& t : beside)
+                           t.join();
+                       sink = sink + out[out.size() / 2];
+                   });
+        }
+    }
+    ScreenSize::resolution = vellum::Vector2(1920, 1080);
     game.partie.reset();
     plat::set_tick_source(nullptr);
     plat::set_key_state_source(nullptr);
@@ -545,9 +508,10 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    // `... frames` plays the real program through a fixed script and reports its swap intervals.
+    // `... frames [window]` plays the real program through a fixed script and reports its swap
+    // intervals, full screen or in a window.
     if (argc > 2 && std::string(argv[2]) == "frames") {
-        real_frames(root);
+        real_frames(root, argc > 3 && std::string(argv[3]) == "window");
         return 0;
     }
     // `... composed` times only the CPU's composition of a match frame.

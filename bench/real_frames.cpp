@@ -5,6 +5,7 @@
 #include "x_player.hpp"
 
 #include <X11/keysym.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -115,7 +117,7 @@ void report_switches(const std::vector<Swap>& log)
 
 } // namespace
 
-void real_frames(const std::string& root)
+void real_frames(const std::string& root, bool windowed)
 {
     if (!std::getenv("DISPLAY")) {
         std::printf("real frames: skipped (no X display)\n");
@@ -123,6 +125,31 @@ void real_frames(const std::string& root)
     }
     const auto log_path = std::filesystem::temp_directory_path() / ("gullstrike-frames-" + std::to_string(getpid()));
     e2e::XPlayer x;
+    // The script's places are a 1920x1080 screen's; the frame is the screen, or a window of two thirds
+    // of it in its middle.
+    const e2e::Screenshot screen = x.screenshot();
+    const double scale = screen.width() / 1920.0 * (windowed ? 2.0 / 3 : 1.0);
+    const int left = windowed ? screen.width() / 6 : 0;
+    const int top = windowed ? screen.height() / 6 : 0;
+    const auto click = [&](int px, int py, unsigned int button = 1) {
+        x.click(left + static_cast<int>(px * scale), top + static_cast<int>(py * scale), button);
+    };
+    std::printf("real frames at %dx%d, %s\n", screen.width(), screen.height(),
+                windowed ? "in a window of two thirds of it" : "full screen");
+    // The window's mode is the settings'; the player's own choice is put back afterwards.
+    const auto settings = std::filesystem::path(root) / "data" / "settings.json";
+    std::string kept;
+    {
+        std::ifstream in(settings);
+        kept.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    {
+        auto wanted = kept.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(kept, nullptr, false);
+        if (!wanted.is_object())
+            wanted = nlohmann::ordered_json::object();
+        wanted["full_screen"] = !windowed;
+        std::ofstream(settings) << wanted.dump();
+    }
     const pid_t game = start_game(root, "GULL_FRAME_LOG", log_path.string());
     // The first menu is up once the log names it and a second has passed.
     const auto t0 = std::chrono::steady_clock::now();
@@ -140,23 +167,23 @@ void real_frames(const std::string& root)
     auto wait = [](std::chrono::milliseconds d) { return [d] { std::this_thread::sleep_for(d); }; };
 
     phase("main menu, idle", wait(4s));
-    x.click(960, 594); // Rules
+    click(960, 594); // Rules
     std::this_thread::sleep_for(700ms);
     phase("rules, scrolled with the wheel", [&] {
         for (int i = 0; i < 40; ++i) {
-            x.click(960, 540, i < 20 ? 5 : 4);
+            click(960, 540, i < 20 ? 5 : 4);
             std::this_thread::sleep_for(100ms);
         }
     });
-    x.click(345, 918); // back
+    click(345, 918); // back
     std::this_thread::sleep_for(700ms);
-    x.click(960, 745); // Settings
+    click(960, 745); // Settings
     std::this_thread::sleep_for(700ms);
-    x.click(1574, 918); // Credits
+    click(1574, 918); // Credits
     phase("credits, scrolling", wait(6s));
-    x.click(173, 1026); // back to the settings
+    click(173, 1026); // back to the settings
     std::this_thread::sleep_for(700ms);
-    x.click(345, 918); // back to the main menu
+    click(345, 918); // back to the main menu
     std::this_thread::sleep_for(700ms);
     x.tap(XK_e);
     phase("team choice", wait(3s));
@@ -206,7 +233,7 @@ void real_frames(const std::string& root)
     });
     std::this_thread::sleep_for(1s);
     phase("end screen", wait(5s));
-    x.click(384, 940); // the menu button
+    click(384, 940); // the menu button
     phase("main menu, from the end screen", wait(4s));
     x.tap(XK_e);
     std::this_thread::sleep_for(500ms);
@@ -217,6 +244,7 @@ void real_frames(const std::string& root)
 
     kill(game, SIGTERM);
     waitpid(game, nullptr, 0);
+    std::ofstream(settings) << kept;
     const auto log = read_log(log_path);
     // GULL_BENCH_KEEP_LOG keeps the game's frame log (with each frame's step and drawing times) for a closer look.
     if (std::getenv("GULL_BENCH_KEEP_LOG"))

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <string>
 
-// Plays ROOT/gullstrike under the current DISPLAY; prints one line per scene and per scene switch.
-void real_frames(const std::string& root);
+// Plays ROOT/gullstrike under the current DISPLAY, full screen or in a window; prints one line per
+// scene and per scene switch.
+void real_frames(const std::string& root, bool windowed = false);
 
 // One line for the frames a game's frame log (GULL_FRAME_LOG) holds from the first to the last frame
 // of `scene`, as the script's phases are reported.

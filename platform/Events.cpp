@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -64,14 +65,33 @@ bool post_event(Uint32 type, std::unique_ptr<EventPayload> payload)
     return true;
 }
 
+namespace {
+
+std::function<bool(const SDL_Event&)>& hook()
+{
+    static std::function<bool(const SDL_Event&)> h;
+    return h;
+}
+
+} // namespace
+
+void set_event_hook(std::function<bool(const SDL_Event&)> taken)
+{
+    hook() = std::move(taken);
+}
+
 std::optional<Event> poll_event()
 {
     SDL_Event e;
-    do {
+    for (;;) {
         if (!SDL_PollEvent(&e))
             return std::nullopt;
+        if (hook() && hook()(e))
+            continue;
         // A desktop repeats a held key; the game counts a held key as one press.
-    } while (e.type == SDL_KEYDOWN && e.key.repeat != 0);
+        if (e.type != SDL_KEYDOWN || e.key.repeat == 0)
+            break;
+    }
     auto payload = take_payload(e);
     return Event(e, std::move(payload));
 }

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_events.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,10 @@ private:
 // Posts an event of the given type (SDL_USEREVENT + offset) at the end of the queue.
 // Returns false, releasing the payload, when SDL refuses it (queue full, events not initialised).
 bool post_event(Uint32 type, std::unique_ptr<EventPayload> payload = nullptr);
+
+// A function that sees every event before the scenes do (the window's own keys and size changes):
+// an event it returns true for is taken from the queue. None by default.
+void set_event_hook(std::function<bool(const SDL_Event&)> taken);
 
 // The next event, or nothing when the queue is empty. Key-downs that the desktop repeats while a key
 // is held are dropped here: for every menu and the match a held key is one press.

@@ -63,11 +63,13 @@ void InputBox::on_enter(std::function<void()> func)
     };
 }
 
-void InputBox::Handle(const plat::Event& event, std::optional<plat::Point>)
+void InputBox::Handle(const plat::Event& event, std::optional<plat::Point> pos)
 {
     const SDL_Event& raw = event.sdl();
     if (raw.type == SDL_MOUSEBUTTONDOWN) {
-        if (rect.collidepoint(raw.button.x, raw.button.y))
+        // In the box's own pixels, as every widget is hit: the window's may be scaled or offset.
+        const plat::Point at = pos ? *pos : mouse_position();
+        if (rect.collidepoint(at.x, at.y))
             active = !active;
         else
             active = false;

@@ -341,6 +341,21 @@ void register_menus_options(Manifest& m)
             [](const Context& c) { return upscale(plank_button(c, 64, 24, "Credits"), 2); });
     add_png(m, settings + "keybindsbutton.png", 80, 28, "button shown 4x across, 3x down, at (0.5, 0.7)",
             [](const Context& c) { return plank_button(c, 80, 28, "Keybinds", 0.75); });
+    // The window's mode, named on the plank: frame 0 full screen, frame 1 a window.
+    m.add({.path = settings + "displaymode.png",
+           .kind = Kind::Png,
+           .width = 2 * 96,
+           .height = 28,
+           .tile_w = 96,
+           .tile_h = 28,
+           .frames = 2,
+           .requires_ = "two 96x28 buttons shown 3x at (0.5, 0.85): \"Full screen\", then \"Window\"",
+           .make = [](const Context& c) {
+               std::vector<Surface> frames;
+               frames.push_back(plank_button(c, 96, 28, "Full screen", 0.75));
+               frames.push_back(plank_button(c, 96, 28, "Window", 0.75));
+               save_png(make_sheet(frames, 96, 28), c.out);
+           }});
     add_png(m, settings + "leftslide0.png", 10, 8, "volume step 0, shown 4.58x: 45 px; cursor 3 px right of centre",
             [](const Context&) { return slide_piece(0); });
     add_png(m, settings + "middleslide0.png", 10, 8, "volume steps 1-9, shown 4.07x across (40 px), 4.58x down",

@@ -16,48 +16,41 @@ void Camera::create(const std::filesystem::path& root)
     zoom_offset = {1, 1};
     maximise = true;
     HUD = true;
-    cache = false;
     _off_screen = plat::Surface(1536, 864, true);
     _screen_UI = plat::Surface(720, 480, true);
-    _bg = std::make_unique<gl_compositor::background>(root);
+    sky = std::make_unique<render::Sky>(root);
 }
 
-void Camera::render(bool changes_only)
+namespace {
+
+double screen_ratio()
+{
+    const double rx = ScreenSize::resolution.x.as_double();
+    const double ry = ScreenSize::resolution.y.as_double();
+    return ry != 0 ? rx / ry : 1.0;
+}
+
+} // namespace
+
+render::Frame Camera::frame(bool match, std::uint32_t ticks)
 {
     zoom = std::max(1.0, zoom);
-    gl_compositor::PanResult r;
-    if (changes_only) {
-        r = gl_compositor::sceneChangesToScreen(_off_screen, x, y, zoom, maximise, plan);
+    render::Frame f;
+    render::Pan pan;
+    if (match && sky) {
+        // The scene follows the sky's clamped pan, so both move as one.
+        sky->layers(ticks, x, y, zoom, maximise, screen_ratio(), f.layers, pan);
+        pan = render::fit(pan.x, pan.y, _off_screen.width(), _off_screen.height(), zoom, maximise, screen_ratio());
     } else {
-        if (!plan.fits(_off_screen, x, y, zoom, maximise))
-            plan = gl_compositor::plan_scene(_off_screen, x, y, zoom, maximise);
-        r = gl_compositor::surfaceToScreen(_off_screen, plan);
+        pan = render::fit(x, y, _off_screen.width(), _off_screen.height(), zoom, maximise, screen_ratio());
     }
-    x = r.x;
-    y = r.y;
-    zoom_offset = r.stretch;
-    if (HUD) {
-        gl_compositor::uiToScreen(cache ? nullptr : &_screen_UI);
-        cache = true;
-    }
-}
-
-void Camera::render_match(bool changes_only)
-{
-    zoom = std::max(1.0, zoom);
-    gl_compositor::MatchFrame frame;
-    frame.background = _bg->next();
-    frame.scene = &_off_screen;
-    frame.hud = HUD ? &_screen_UI : nullptr;
-    frame.x = x;
-    frame.y = y;
-    frame.zoom = zoom;
-    frame.maximize = maximise;
-    const auto r = gl_compositor::matchToScreen(frame, plan, changes_only);
-    x = r.x;
-    y = r.y;
-    zoom_offset = r.stretch;
-    cache = HUD;
+    f.layers.push_back({&_off_screen, pan.at(zoom), render::Blend::Alpha, render::Edge::Repeat});
+    if (HUD)
+        f.layers.push_back({&_screen_UI, render::whole_screen, render::Blend::Alpha, render::Edge::Repeat});
+    x = pan.x;
+    y = pan.y;
+    zoom_offset = {pan.kx, pan.ky};
+    return f;
 }
 
 plat::Point Camera::to_virtual(double sx, double sy)
@@ -85,10 +78,11 @@ plat::Point Camera::to_absolute(double px, double py)
 
 void Camera::Update(std::optional<double> nx, std::optional<double> ny, std::optional<double> nzoom)
 {
-    const auto c = gl_compositor::checkCoord(nx.value_or(x), ny.value_or(y), nzoom.value_or(zoom), _off_screen, maximise);
-    x = c.x;
-    y = c.y;
-    zoom = c.zoom;
+    zoom = std::max(1.0, nzoom.value_or(zoom));
+    const auto p = render::fit(nx.value_or(x), ny.value_or(y), _off_screen.width(), _off_screen.height(), zoom,
+                               maximise, screen_ratio());
+    x = p.x;
+    y = p.y;
 }
 
 plat::Point Camera::get_pos(bool abs)
@@ -96,6 +90,8 @@ plat::Point Camera::get_pos(bool abs)
     int mx = 0;
     int my = 0;
     SDL_GetMouseState(&mx, &my);
+    mx -= static_cast<int>(ScreenSize::origin.x.as_double());
+    my -= static_cast<int>(ScreenSize::origin.y.as_double());
     if (abs)
         return {mx, my};
     return to_virtual(mx, my);

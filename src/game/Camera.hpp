@@ -1,11 +1,13 @@
 #pragma once
 // The view shared by every scene, one per program: the surface the scene draws into, the HUD surface,
-// the pan and zoom, and the display modes. Once per frame it hands them to the compositor. It also maps
-// screen pixels to scene pixels and back, which is how the mouse reaches menu widgets.
+// the pan and zoom, and the display modes. Once per frame it gives the layers the screen shows. It also
+// maps screen pixels to scene pixels and back, which is how the mouse reaches menu widgets.
 #include "platform/Rect.hpp"
 #include "platform/Surface.hpp"
-#include "tools/gl_compositor.hpp"
+#include "render/Frame.hpp"
+#include "render/Sky.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,12 +20,9 @@ public:
     // Start-up state: a 1536x864 scene with alpha, a 720x480 HUD, the background source on root.
     static void create(const std::filesystem::path& root);
 
-    // The scene, then the HUD when it is on. `changes_only`: a frame that draws nothing but the scene
-    // over the back buffer the last such frame left (HUD off); only what changed is drawn again.
-    static void render(bool changes_only = false);
-    // A match frame: the sky and the clouds, the scene, the HUD when it is on. `changes_only`: over the
-    // back buffer the last match frame left, only what changed is drawn again.
-    static void render_match(bool changes_only = false);
+    // The frame's layers: the scene, then the HUD when it is on; in a match, the sky and the clouds
+    // under them, as they stand at `ticks` (ms since start-up). The pan is clamped as it is shown.
+    static render::Frame frame(bool match, std::uint32_t ticks);
 
     // The scene pixel shown at a screen pixel, and back; both truncate toward zero.
     static plat::Point to_virtual(double sx, double sy);
@@ -33,7 +32,7 @@ public:
     static void Update(std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt,
                        std::optional<double> zoom = std::nullopt);
 
-    // The mouse position in scene pixels, or in screen pixels when abs is set.
+    // The mouse position in scene pixels, or in frame pixels when abs is set.
     static plat::Point get_pos(bool abs = false);
     // Makes get_pos the platform's pointer query, so menu widgets are hit in scene pixels.
     static void install_mouse();
@@ -46,10 +45,7 @@ public:
     static inline bool HUD = true;
     static inline plat::Surface _off_screen;
     static inline plat::Surface _screen_UI;
-    static inline bool cache = false;
-    static inline std::unique_ptr<gl_compositor::background> _bg;
-    // The scene's plan for the frame being drawn.
-    static inline gl_compositor::ScenePlan plan;
+    static inline std::unique_ptr<render::Sky> sky;
 };
 
 // The scene modules reach the camera through this name, as they reach the game through GAME.

@@ -14,11 +14,11 @@
 #include "platform/Log.hpp"
 #include "platform/PictureCache.hpp"
 #include "platform/Sources.hpp"
+#include "render/Backend.hpp"
 #include "tools/Keyboard.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
 #include "tools/generate_music.hpp"
-#include "tools/gl_compositor.hpp"
 #include "utils/presence.hpp"
 #include "vellum/Menu.hpp"
 #include "vellum/Menu_Manager.hpp"
@@ -112,23 +112,22 @@ void Game::run()
     MixeurAudio::set_musique(PATH / "assets/music/main-loop.wav");
     // Nothing restarts the sea's murmur: the stop of every channel after the first match silences it.
     MixeurAudio::play_until_Stop(PATH / "assets/sound/water_effect_loop.wav", 0.35);
-    gl_compositor::config();
-    // The first menu tree is built while the renderer warms up and presents a first black frame:
-    // each takes a few hundred milliseconds of start-up on its own core. The builder makes no GL or
-    // X call (the pointer is shown already, so showing it again does nothing).
+    // The first menu tree is built while a first black frame is shown. The builder makes no GL or X
+    // call (the pointer is shown already, so showing it again does nothing).
     {
         BuildBeside first([this] {
             start_menu();
             preload_match_pictures();
         });
-        gl_compositor::warm_up();
-        if (window)
-            gl_compositor::present(window);
+        if (backend) {
+            backend->draw(render::Frame{});
+            backend->present();
+        }
         first.wait(); // a failure of the builder (a missing picture) is raised here
     }
-    // The match background is uploaded now, while no scene waits for it.
-    if (Camera::_bg)
-        Camera::_bg->prepare();
+    // The match's sky is cut now, while no scene waits for it.
+    if (Camera::sky)
+        Camera::sky->load();
     Camera::maximise = false;
     if (replay_at_start) {
         if (const auto fault = start_replay(*replay_at_start, true))
@@ -164,9 +163,9 @@ void Game::frame()
         take_built_menu();
     const bool match_before = partie != nullptr;
     step();
-    if (!match_before && partie && window && gl_compositor::keeps_back_buffer()) {
-        // The match began inside the menu's step: the back buffer's last menu picture is shown
-        // again, and the match's own first picture waits for its first step.
+    if (!match_before && partie && backend) {
+        // The match began inside the menu's step: the last menu picture is shown again, and the
+        // match's own first picture waits for its first step.
         hold_next_step_ = true;
         hold_frame();
         return;
@@ -186,24 +185,14 @@ void Game::frame()
         return;
     }
     frame_log.step_done();
-    // Where the back buffer keeps its pixels, only what changed since the last frame is drawn: in a
-    // match, and in menus and the end screen, which show the scene alone.
-    const bool kept = window && gl_compositor::keeps_back_buffer();
-    const bool changes_only = kept && (partie || !Camera::HUD);
-    gl_compositor::cleangl(!changes_only && !partie); // a match frame covers every pixel opaquely
-    if (partie)
-        Camera::render_match(changes_only);
-    else
-        Camera::render(changes_only);
-    // The renderer's threads rasterise the frame while the loop waits for the frame's time, and the
-    // frame is shown after that wait: at the same point of every frame, not whenever its
-    // rasterisation happens to end, which the renderer's threads make vary by several milliseconds.
-    if (window)
-        gl_compositor::submit();
+    const render::Frame shown = Camera::frame(partie != nullptr, plat::ticks().now_ms());
+    if (backend)
+        backend->draw(shown);
     frame_log.draw_done();
+    // The frame is shown after the wait for its time: at the same point of every frame.
     serialized = clock.tick(60) / 16.7;
-    if (window)
-        gl_compositor::present(window);
+    if (backend)
+        backend->present();
     if (frame_log.enabled())
         frame_log.frame(scene_name());
 }
@@ -212,15 +201,15 @@ void Game::hold_frame()
 {
     // The back buffer still holds the last picture drawn: shown again, it keeps the frames coming.
     serialized = clock.tick(60) / 16.7;
-    if (window)
-        gl_compositor::present(window);
+    if (backend)
+        backend->present();
     if (frame_log.enabled())
         frame_log.frame(scene_name());
 }
 
 void Game::switch_to_menu()
 {
-    if (!window || !gl_compositor::keeps_back_buffer()) {
+    if (!backend) {
         start_menu();
         return;
     }
@@ -487,7 +476,7 @@ void Game::start_end(const std::string& winner, const std::string& loser, const 
         rcp->time.set(0.0);
     }
     release_menus();
-    if (!window || !gl_compositor::keeps_back_buffer()) {
+    if (!backend) {
         end_menu::setup_manager(winner, loser, message);
         menu = end_menu::game;
         return;

@@ -36,6 +36,11 @@ namespace vellum {
 class Menu_Manager;
 }
 
+namespace render {
+class Backend;
+class WindowMode;
+}
+
 class Game {
 public:
     Game();
@@ -52,8 +57,10 @@ public:
     // from inside a menu's own frame leaves that menu alive until the frame ends.
     std::shared_ptr<vellum::Menu_Manager> menu;
     plat::FrameClock clock;
-    // The window whose buffers a frame swaps; none in tests that step frames without a display.
+    // The window, and what puts frames on it; none in tests that step frames without a display.
     SDL_Window* window = nullptr;
+    render::Backend* backend = nullptr;
+    render::WindowMode* window_mode = nullptr;
     // Swap times for the bench, only when GULL_FRAME_LOG asks for them.
     FrameLog frame_log;
 
@@ -74,9 +81,9 @@ public:
     void start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed = std::nullopt,
                       std::array<Side, 2> sides = {Side::player, Side::player});
     void start_menu();
-    // The same from a running scene (a match or the end screen) of the real window: where the back
-    // buffer keeps its pixels, the tree is built on a thread while the frames show the last picture,
-    // and it takes over at the first frame after it is ready. Elsewhere, start_menu.
+    // The same from a running scene (a match or the end screen) of the real window: the tree is built
+    // on a thread while the frames show the last picture, and it takes over at the first frame after
+    // it is ready. Without a window, start_menu.
     void switch_to_menu();
     // True while a menu tree or the end screen is being built beside the loop.
     bool menu_pending() const { return asked_.has_value() || building_ != nullptr; }

@@ -83,5 +83,4 @@ void draw_notice(const std::string& text)
     // Its own band, cleared first: drawn again over a frame that did not step, it stays the same.
     Camera::_screen_UI.fill({0, 0, 0, 0}, plat::Rect(0, 56, Camera::_screen_UI.width(), picture.height() + 8));
     Camera::_screen_UI.blit(picture, (Camera::_screen_UI.width() - picture.width()) / 2, 60);
-    Camera::cache = false;
 }

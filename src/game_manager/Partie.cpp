@@ -299,7 +299,6 @@ void Partie::Update(Game& game)
 {
     if (Camera::_screen_UI.valid())
         Camera::_screen_UI.fill({0, 0, 0, 0});
-    Camera::cache = false;
 
     FrameInput input;
     const FrameTime time = next_time(game);
@@ -345,7 +344,6 @@ void Partie::play(Game& game, const FrameInput& input)
         throw LeaveMatch{};
     if (Camera::_screen_UI.valid())
         Camera::_screen_UI.fill({0, 0, 0, 0});
-    Camera::cache = false;
     post_gravity(input.serialized);
     std::vector<plat::Event> events;
     bool leaves = false;

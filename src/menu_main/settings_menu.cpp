@@ -1,7 +1,10 @@
 #include "menu_main/menu_main.hpp"
 
+#include "game/Game.hpp"
+#include "render/WindowMode.hpp"
 #include "tools/MixeurAudio.hpp"
 #include "tools/constant.hpp"
+#include "tools/sprite_sheet.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,6 +61,32 @@ StepLook step_look(int n)
     return {"middleslide0.png", Vector2(4.07, 4.58), Vector2(0, 0)};
 }
 
+// The window's mode, named on its plank ("Full screen" or "Window"); a click switches it, as F11 does.
+class ModeButton final : public Button {
+public:
+    ModeButton(Menu_Manager& manager) : Button("display_mode", PATH / "assets/menu/settings/displaymode.png", manager) {}
+
+    // After the button is scaled and placed: the sheet holds both pictures side by side, so the button
+    // is one of them wide, about the same centre.
+    void attach_sheet()
+    {
+        const plat::Point centre = rect.center();
+        rect.w /= 2;
+        rect.set_center(centre.x, centre.y);
+        sheet_ = std::make_shared<sprite_sheet>(PATH / "assets/menu/settings/displaymode.png", 96, 28);
+        sheet_->config(rect.w, rect.h);
+    }
+    void show(bool full_screen) { set_image((*sheet_)[full_screen ? 0 : 1].copy()); }
+
+private:
+    std::shared_ptr<sprite_sheet> sheet_;
+};
+
+bool full_screen_now()
+{
+    return GAME && GAME->window_mode ? GAME->window_mode->full_screen() : render::WindowMode::saved_full_screen(PATH);
+}
+
 // Puts the scale's cursor over step n, found by its name.
 void place_cursor(const Menu& menu, const Scale& scale, int n)
 {
@@ -80,6 +109,8 @@ void build_settings(Menu& menu)
     menu.set_setup([&menu] {
         for (const Scale& scale : scales())
             place_cursor(menu, scale, std::clamp(static_cast<int>(*scale.volume * 10), 0, step_count - 1));
+        // F11 may have switched the mode since the screen was last shown.
+        std::dynamic_pointer_cast<ModeButton>(menu.get_sprite("display_mode"))->show(full_screen_now());
     });
 
     auto add = [&](auto widget, Vector2 scale, Vector2 centre) {
@@ -145,6 +176,20 @@ void build_settings(Menu& menu)
     picture("chain2", "smallchain.png", Vector2(2.0, 2.0), Vector2(0.74, 0.085));
     button("keybinds_button", "keybindsbutton.png", Vector2(4.0, 3.0), Vector2(0.5, 0.7))
         ->on_click([&menu, &m] { m.set_actual_menu(menu.get_child("Keybinds")); }, click);
+    auto mode = std::make_shared<ModeButton>(m);
+    add(mode, Vector2(3.0, 3.0), Vector2(0.5, 0.85));
+    mode->attach_sheet();
+    mode->show(full_screen_now());
+    mode->on_click(
+        [mode = mode.get()] {
+            const bool full = !full_screen_now();
+            if (GAME && GAME->window_mode)
+                GAME->window_mode->set_full_screen(full);
+            else
+                render::WindowMode::save_full_screen(PATH, full);
+            mode->show(full);
+        },
+        click);
 }
 
 } // namespace menu_main

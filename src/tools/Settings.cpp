@@ -139,6 +139,13 @@ nlohmann::ordered_json SettingsFile::load_document(const std::filesystem::path& 
                               plat::repr_double(default_volume_musique), is_number);
     repaired |= repair_member(document, file, "volume_effect", default_volume_effect,
                               plat::repr_double(default_volume_effect), is_number);
+    // The window's mode is written only once the player chooses one: absent, the game is full screen.
+    if (const auto mode = document.find("full_screen"); mode != document.end() && !mode->is_boolean()) {
+        plat::log_warning(describe(file) + " holds a \"full_screen\" of the wrong kind (" +
+                          std::string(mode->type_name()) + "); replaced it by true");
+        *mode = true;
+        repaired = true;
+    }
     if (repaired)
         write_back(root, document);
     return document;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -138,6 +139,37 @@ TEST_F(GameFaults, AKilledGameLeavesNoWorkerBehind)
     ASSERT_TRUE(game->wait_exit(10s).has_value());
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(game->running_copies().empty()) << "a worker outlived a killed game";
+}
+
+// The System V shared-memory segments a process made, from the kernel's own table.
+std::vector<long> segments_made_by(pid_t pid)
+{
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line); // the heading
+    std::vector<long> ids;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, cpid = 0;
+        std::string perms;
+        if (fields >> key >> id >> perms >> size >> cpid && cpid == pid)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// The frame the X server shows from shared memory lives in a segment of the game's: killed, the game
+// can free nothing, and the segment must still go.
+TEST_F(GameFaults, AKilledGameLeavesNoSharedMemorySegment)
+{
+    ASSERT_FALSE(segments_made_by(game->pid()).empty()) << "the game shows its frames from no shared segment";
+    const pid_t pid = game->pid();
+    game->signal(SIGKILL);
+    ASSERT_TRUE(game->wait_exit(10s).has_value());
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!segments_made_by(pid).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(segments_made_by(pid).empty()) << "a segment outlived the killed game";
 }
 
 TEST_F(GameFaults, AKilledMusicWorkerComesBackAndTheMatchGoesOn)

@@ -154,4 +154,27 @@ bool XPlayer::close_window_of(pid_t pid)
     return true;
 }
 
+bool XPlayer::resize_window_of(pid_t pid, int w, int h)
+{
+    const Window window = find_window(DefaultRootWindow(display_), pid);
+    if (!window)
+        return false;
+    XResizeWindow(display_, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFlush(display_);
+    return true;
+}
+
+std::optional<std::array<int, 4>> XPlayer::window_of(pid_t pid)
+{
+    const Window window = find_window(DefaultRootWindow(display_), pid);
+    XWindowAttributes a;
+    if (!window || !XGetWindowAttributes(display_, window, &a))
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return std::array<int, 4>{x, y, a.width, a.height};
+}
+
 } // namespace e2e

@@ -4,7 +4,9 @@
 #include <sys/types.h>
 
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +59,10 @@ public:
     // Asks the window of that process to close, as a window manager does (WM_DELETE_WINDOW).
     // False when the process has no window.
     bool close_window_of(pid_t pid);
+    // Resizes the window of that process, as a player dragging its corner does; false when it has none.
+    bool resize_window_of(pid_t pid, int w, int h);
+    // The window's place and size on the screen (x, y, w, h); none when the process has no window.
+    std::optional<std::array<int, 4>> window_of(pid_t pid);
 
 private:
     unsigned long find_window(unsigned long under, pid_t pid);

@@ -1,12 +1,12 @@
-// The compositor and the camera against a real OpenGL context (Mesa under Xvfb): what to_virtual
-// says is under a screen pixel must be what the frame really shows there.
+// The camera against real frames (Mesa under Xvfb), drawn by each backend: what to_virtual says is
+// under a screen pixel must be what the frame really shows there.
 #include "end_menu/end_menu.hpp"
 #include "game/Camera.hpp"
 #include "game/Game.hpp"
 #include "game_manager/Partie.hpp"
 #include "platform/Sources.hpp"
 #include "tools/ScreenSize.hpp"
-#include "tools/gl_compositor.hpp"
+#include "render/Backends.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -40,11 +40,11 @@ protected:
         ASSERT_EQ(w, kScreenW);
         ASSERT_EQ(h, kScreenH);
         ScreenSize::resolution = vellum::Vector2(kScreenW, kScreenH);
-        gl_compositor::init();
-        gl_compositor::config();
     }
     static void TearDownTestSuite()
     {
+        gpu.reset();
+        cpu.reset();
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         // SDL_Quit would unload the GL driver before the leak check could name its own allocations.
@@ -52,18 +52,22 @@ protected:
     }
     void SetUp() override { Camera::create(std::filesystem::temp_directory_path()); }
 
-    // The frame as drawn, top row first, RGBA.
-    static std::vector<std::uint8_t> read_frame()
+    // Both backends, made once for the window.
+    static render::Backend& backend(bool on_gpu)
     {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(kScreenW) * kScreenH * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        std::vector<std::uint8_t> flipped(px.size());
-        const std::size_t row = static_cast<std::size_t>(kScreenW) * 4;
-        for (int y = 0; y < kScreenH; ++y)
-            std::copy_n(px.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(kScreenH - 1 - y) * row), row,
-                        flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
-        return flipped;
+        auto& b = on_gpu ? gpu : cpu;
+        if (!b) {
+            b = on_gpu ? render::make_gpu_backend(window) : render::make_cpu_backend(window);
+            b->set_view(kScreenW, kScreenH, plat::Rect(0, 0, kScreenW, kScreenH));
+        }
+        return *b;
+    }
+    // The camera's frame as a backend shows it, top row first, RGBA.
+    static std::vector<std::uint8_t> shown(bool match, std::uint32_t ticks = 0, bool on_gpu = true)
+    {
+        render::Backend& b = backend(on_gpu);
+        b.draw(Camera::frame(match, ticks));
+        return b.read_window();
     }
     static plat::Color at(const std::vector<std::uint8_t>& frame, int x, int y)
     {
@@ -73,6 +77,8 @@ protected:
 
     static inline SDL_Window* window = nullptr;
     static inline SDL_GLContext context = nullptr;
+    static inline std::unique_ptr<render::Backend> gpu;
+    static inline std::unique_ptr<render::Backend> cpu;
 };
 
 // Each 8x8 block of the scene has its own colour: (block column, block row, 77).
@@ -103,9 +109,9 @@ TEST_P(MappingTest, ToVirtualFindsThePixelShownOnScreen)
     Camera::zoom = c.zoom;
     Camera::x = c.x;
     Camera::y = c.y;
-    gl_compositor::cleangl();
-    Camera::render();
-    const auto frame = read_frame();
+    for (const bool on_gpu : {true, false}) {
+    SCOPED_TRACE(on_gpu ? "gpu" : "cpu");
+    const auto frame = shown(false, 0, on_gpu);
 
     int checked = 0;
     for (int sy = 3; sy < kScreenH; sy += 37) {
@@ -126,6 +132,7 @@ TEST_P(MappingTest, ToVirtualFindsThePixelShownOnScreen)
         }
     }
     EXPECT_GT(checked, 50);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, MappingTest,
@@ -143,7 +150,7 @@ TEST_F(GlFixture, ClampedPanIsWrittenBackAndToAbsoluteInvertsToVirtual)
     Camera::zoom = 2;
     Camera::x = 1.0;
     Camera::y = -1.0;
-    Camera::render();
+    shown(false);
     // 4:3 screen, 16:9 scene: kx = 4/3, so the x limit is 1/4 + 1/12; ky = 1, y limit 1/4.
     EXPECT_NEAR(Camera::x, 0.25 + 1.0 / 12, 1e-12);
     EXPECT_NEAR(Camera::y, -0.25, 1e-12);
@@ -157,38 +164,22 @@ TEST_F(GlFixture, ClampedPanIsWrittenBackAndToAbsoluteInvertsToVirtual)
         }
 }
 
-TEST_F(GlFixture, HudIsUploadedOnlyWhenRedrawnAndNeverWhenOff)
+// The HUD shows its latest picture in every frame it is on, and nothing while it is off.
+TEST_F(GlFixture, TheHudShowsItsLatestPictureAndNothingWhenOff)
 {
     Camera::_off_screen = plat::Surface(1920, 1080, false); // black scene
     Camera::maximise = false;
     Camera::zoom = 1;
-    Camera::HUD = true;
-    Camera::cache = false;
-    Camera::_screen_UI.fill({255, 0, 0, 255});
-    gl_compositor::cleangl();
-    Camera::render();
-    EXPECT_TRUE(Camera::cache);
-    EXPECT_EQ(at(read_frame(), 400, 300), (plat::Color{255, 0, 0, 255}));
-
-    // Cached: the new HUD picture is not uploaded, the last one is drawn again.
-    Camera::_screen_UI.fill({0, 255, 0, 255});
-    gl_compositor::cleangl();
-    Camera::render();
-    EXPECT_EQ(at(read_frame(), 400, 300), (plat::Color{255, 0, 0, 255}));
-
-    // HUD off: nothing is drawn over the scene and the cache flag is left alone.
-    Camera::HUD = false;
-    Camera::cache = false;
-    gl_compositor::cleangl();
-    Camera::render();
-    EXPECT_FALSE(Camera::cache);
-    EXPECT_EQ(at(read_frame(), 400, 300), (plat::Color{0, 0, 0, 255}));
-
-    // Redrawn HUD, cache cleared by the match: uploaded again.
-    Camera::HUD = true;
-    gl_compositor::cleangl();
-    Camera::render();
-    EXPECT_EQ(at(read_frame(), 400, 300), (plat::Color{0, 255, 0, 255}));
+    for (const bool on_gpu : {true, false}) {
+        SCOPED_TRACE(on_gpu ? "gpu" : "cpu");
+        Camera::HUD = true;
+        Camera::_screen_UI.fill({255, 0, 0, 255});
+        EXPECT_EQ(at(shown(false, 0, on_gpu), 400, 300), (plat::Color{255, 0, 0, 255}));
+        Camera::_screen_UI.fill({0, 255, 0, 255});
+        EXPECT_EQ(at(shown(false, 0, on_gpu), 400, 300), (plat::Color{0, 255, 0, 255}));
+        Camera::HUD = false;
+        EXPECT_EQ(at(shown(false, 0, on_gpu), 400, 300), (plat::Color{0, 0, 0, 255}));
+    }
 }
 
 // A game root holding a two-frame sky, one colour a frame, and fully transparent clouds.
@@ -212,47 +203,44 @@ TEST_F(GlFixture, BackgroundShowsEachSkyFrameFor150Ms)
     const auto root = sky_root({200, 10, 10, 255}, {10, 10, 200, 255});
     Camera::create(root);
     Camera::maximise = false;
-    plat::ManualTicks clock(0);
-    plat::set_tick_source(&clock);
     const struct {
         std::uint32_t t;
         plat::Color expected;
     } cases[] = {{0, {200, 10, 10, 255}}, {149, {200, 10, 10, 255}}, {150, {10, 10, 200, 255}}, {300, {200, 10, 10, 255}}};
     for (const auto& c : cases) {
-        clock.set(c.t);
-        gl_compositor::cleangl();
-        Camera::render_match();
-        EXPECT_EQ(at(read_frame(), 400, 300), c.expected) << "t=" << c.t;
+        EXPECT_EQ(at(shown(true, c.t), 400, 300), c.expected) << "t=" << c.t;
     }
-    plat::set_tick_source(nullptr);
     std::filesystem::remove_all(root);
 }
 
-// The main loop's frame draws the sky behind the scene only while a match runs.
-TEST_F(GlFixture, TheSkyShowsBehindAMatchAndNotInTheFrameTheMatchEnds)
+// The main loop's frames draw the sky behind the scene only while a match runs.
+TEST_F(GlFixture, TheSkyShowsBehindAMatchAndNotOnTheEndScreen)
 {
     const plat::Color sky{200, 10, 10, 255};
     const auto root = sky_root(sky, sky);
     Camera::create(root);
     Game game;
+    game.backend = &backend(true);
     GAME = &game;
     // The top of the screen, where the map's scene is clear sky.
-    auto top = [] { return at(read_frame(), kScreenW * 3 / 4, 3); };
+    auto top = [] { return at(backend(true).read_window(), kScreenW * 3 / 4, 3); };
 
     game.start_partie("perso_1", "perso_2");
     game.frame();
     EXPECT_EQ(top(), sky) << "no sky behind the match";
 
-    // Side 1 is out: the match ends in the next frame's step, and the end screen's surface, not yet
-    // drawn, is clear.
+    // Side 1 is out: the match ends in the next frame's step, and the end screen, built beside the
+    // loop, takes over the frames.
     for (const auto& p : game.partie->players())
         if (p->name.find("j1") != std::string::npos)
             p->kill();
     game.frame();
     ASSERT_EQ(game.partie, nullptr);
-    const plat::Color shown = top();
-    EXPECT_EQ((std::vector<int>{shown.r, shown.g, shown.b}), (std::vector<int>{0, 0, 0}))
-        << "the sky was drawn after the match ended";
+    for (int i = 0; i < 600 && game.menu_pending(); ++i)
+        game.frame();
+    ASSERT_FALSE(game.menu_pending());
+    game.frame();
+    EXPECT_NE(top(), sky) << "the sky is still drawn after the match ended";
 
     GAME = nullptr;
     game.menu.reset();
