@@ -1,7 +1,7 @@
 // The camera's arithmetic without a window: stretch factors, pan clamps and the screen-to-scene mapping.
 #include "game/Camera.hpp"
 #include "tools/ScreenSize.hpp"
-#include "tools/gl_compositor.hpp"
+#include "render/Sky.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(Compositor, StretchFactorsKeepTheSourceShapeWhenMaximised)
         {16.0 / 9, 4.0 / 3, false, 1, 1},              // menus: stretched to the screen
     };
     for (const auto& c : cases) {
-        const auto [kx, ky] = gl_compositor::stretch_factors(c.rs, c.rw, c.maximize);
+        const auto [kx, ky] = render::stretch_factors(c.rs, c.rw, c.maximize);
         EXPECT_NEAR(kx, c.kx, 1e-12);
         EXPECT_NEAR(ky, c.ky, 1e-12);
     }
@@ -40,15 +40,15 @@ TEST(Compositor, PanClampKeepsTheViewOnTheSurface)
         {-1, 1, 4.0 / 3, -1.0 / 6},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(gl_compositor::clamp_pan(c.pan, c.zoom, c.k), c.expected, 1e-12) << c.pan << " " << c.zoom;
+        EXPECT_NEAR(render::clamp_pan(c.pan, c.zoom, c.k), c.expected, 1e-12) << c.pan << " " << c.zoom;
 }
 
 TEST(Compositor, CloudPansSweepAQuarterEitherWay)
 {
-    EXPECT_DOUBLE_EQ(gl_compositor::background::back_pan(0), -0.25);
-    EXPECT_NEAR(gl_compositor::background::back_pan(10000), 0.0, 1e-12);
-    EXPECT_NEAR(gl_compositor::background::back_pan(20000), -0.25, 1e-12); // jumps back
-    EXPECT_NEAR(gl_compositor::background::front_pan(20000), 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(render::Sky::back_pan(0), -0.25);
+    EXPECT_NEAR(render::Sky::back_pan(10000), 0.0, 1e-12);
+    EXPECT_NEAR(render::Sky::back_pan(20000), -0.25, 1e-12); // jumps back
+    EXPECT_NEAR(render::Sky::front_pan(20000), 0.0, 1e-12);
 }
 
 class CameraMath : public ::testing::Test {
