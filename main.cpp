@@ -9,13 +9,13 @@
 #include "platform/Log.hpp"
 #include "net/Transport.hpp"
 #include "online/Online.hpp"
-#include "tools/MixeurAudio.hpp"
+#include "audio/MixeurAudio.hpp"
 #include "render/Backend.hpp"
 #include "render/WindowMode.hpp"
 #include "platform/Events.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
-#include "tools/generate_music.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
+#include "audio/generate_music.hpp"
 #include "utils/presence.hpp"
 
 #include <SDL2/SDL.h>
@@ -47,7 +47,6 @@ public:
         if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
             throw std::runtime_error(std::string("Cannot read the desktop's size: ") + SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         desktop_w = desktop.w;
         desktop_h = desktop.h;
         // Full screen at the desktop's size: without a window manager a smaller window would keep a

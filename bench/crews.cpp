@@ -7,8 +7,8 @@
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
 #include "mobs/player.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
 
 #include "platform/Events.hpp"
 #include "platform/Sources.hpp"

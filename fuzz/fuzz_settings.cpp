@@ -1,6 +1,6 @@
 // Any bytes as data/settings.json: loading must give a usable document, leave a valid file behind
 // and never lose what the player had. A broken promise traps, so libFuzzer keeps the input.
-#include "tools/Settings.hpp"
+#include "settings/Settings.hpp"
 
 #include "platform/JsonFile.hpp"
 #include "platform/Log.hpp"

@@ -7,7 +7,7 @@
 #include "mobs/MOTHER.hpp"
 #include "platform/Rect.hpp"
 #include "platform/Sprite.hpp"
-#include "tools/Vec2.hpp"
+#include "values/Vec2.hpp"
 
 #include <memory>
 #include <optional>

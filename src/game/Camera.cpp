@@ -1,6 +1,6 @@
 #include "game/Camera.hpp"
 
-#include "tools/ScreenSize.hpp"
+#include "render/ScreenSize.hpp"
 
 #include "platform/Sources.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "game/Camera.hpp"
 #include "game_effect/particule.hpp"
-#include "tools/constant.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "game/constant.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include "platform/Font.hpp"
 

@@ -7,13 +7,13 @@
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
 #include "mobs/player.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
+#include "animation/sprite_sheet.hpp"
 #include "weapons/Bullet.hpp"
 #include "weapons/manager.hpp"
 
-#include "tools/MatchClock.hpp"
+#include "game_manager/MatchClock.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // are stepped once per frame, may be timed, are set up on their first step and cleaned when they
 // end, and end by throwing EndAction. Links keep the match going: an ending Turn queues a
 // TurnTransition and the reverse. The timeline owns its actions.
-#include "tools/Vec2.hpp"
+#include "values/Vec2.hpp"
 
 #include <cstdint>
 #include <deque>

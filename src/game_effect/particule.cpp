@@ -1,7 +1,7 @@
 #include "game_effect/particule.hpp"
 
 #include "platform/Sources.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 #include "platform/Color.hpp"
 #include "platform/Events.hpp"
 #include "platform/Sprite.hpp"
-#include "tools/Vec2.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "values/Vec2.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "mobs/player.hpp"
 #include "platform/Group.hpp"
 #include "platform/Rect.hpp"
-#include "tools/SizedList.hpp"
+#include "values/SizedList.hpp"
 
 #include <array>
 #include <cstdint>

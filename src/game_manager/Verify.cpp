@@ -4,7 +4,7 @@
 #include "game_manager/Partie.hpp"
 #include "platform/Events.hpp"
 #include "platform/Sources.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <memory>
 

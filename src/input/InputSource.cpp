@@ -1,7 +1,7 @@
 #include "input/InputSource.hpp"
 
 #include "game_manager/Replay.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 void KeyboardInput::fill(const FrameContext& frame, SideInput& out)
 {

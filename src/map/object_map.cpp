@@ -2,8 +2,8 @@
 
 #include "mobs/player.hpp"
 
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
 
 #include <cmath>
 #include <utility>

@@ -3,8 +3,8 @@
 #include "game/Game.hpp"
 #include "game_manager/Partie.hpp"
 #include "platform/Sources.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
 
 #include <algorithm>
 #include <memory>

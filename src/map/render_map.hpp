@@ -5,7 +5,7 @@
 #include "platform/Mask.hpp"
 #include "platform/Rect.hpp"
 #include "platform/Sprite.hpp"
-#include "tools/animation_Manager.hpp"
+#include "animation/animation_Manager.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "menu_main/credits_menu.hpp"
 #include "menu_main/menu_main.hpp"
 
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 #include "vellum/textZone.hpp"
 
 #include <SDL2/SDL_misc.h>

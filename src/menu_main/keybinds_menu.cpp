@@ -1,8 +1,8 @@
 #include "menu_main/keybinds_menu.hpp"
 
-#include "tools/Keyboard.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
+#include "input/Keyboard.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
 
 #include "platform/Sources.hpp"
 

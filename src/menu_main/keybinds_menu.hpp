@@ -1,7 +1,7 @@
 #pragma once
 // The key-binding menu's pieces: the table of bindable keys and their pictures, and the key slot.
 #include "menu_main/menu_main.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include "vellum/ScrollableBox.hpp"
 

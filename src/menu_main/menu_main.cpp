@@ -4,11 +4,11 @@
 #include "game/Game.hpp"
 #include "game_manager/Replay.hpp"
 #include "online/Online.hpp"
-#include "tools/Cycle.hpp"
-#include "tools/Keyboard.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "values/Cycle.hpp"
+#include "input/Keyboard.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
+#include "animation/sprite_sheet.hpp"
 #include "vellum/textZone.hpp"
 
 #include <SDL2/SDL_mouse.h>

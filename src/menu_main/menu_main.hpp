@@ -2,7 +2,7 @@
 // The main menu tree: a new Menu_Manager with the menus "Principal", "Settings", "Credits", "Keybinds",
 // "Play" and "Rules", built from nothing by setup_manager each time the game enters the menus. The
 // latest tree is kept in `game` until the next one replaces it; the game steps it every frame.
-#include "tools/animation_Manager.hpp"
+#include "animation/animation_Manager.hpp"
 #include "vellum/Button.hpp"
 #include "vellum/Menu.hpp"
 #include "vellum/Menu_Manager.hpp"

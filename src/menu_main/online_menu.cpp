@@ -5,7 +5,7 @@
 #include "game_manager/Rules.hpp"
 #include "net/Transport.hpp"
 #include "online/Online.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 #include "vellum/InputBox.hpp"
 #include "vellum/textZone.hpp"
 

@@ -1,7 +1,7 @@
 // The "Rules" menu: seven illustrated paragraphs on a board, in a panel scrolled with the wheel.
 #include "menu_main/menu_main.hpp"
 
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 #include "vellum/ScrollableBox.hpp"
 #include "vellum/textZone.hpp"
 

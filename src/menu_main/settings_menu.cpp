@@ -2,9 +2,9 @@
 
 #include "game/Game.hpp"
 #include "render/WindowMode.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "mobs/Controls.hpp"
 
-#include "tools/Keyboard.hpp"
+#include "input/Keyboard.hpp"
 
 
 namespace {

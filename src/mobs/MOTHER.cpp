@@ -4,7 +4,7 @@
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
 #include "mobs/player.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -10,8 +10,8 @@
 #include "platform/Mask.hpp"
 #include "platform/MaskLayers.hpp"
 #include "platform/Sprite.hpp"
-#include "tools/Axis.hpp"
-#include "tools/Vec2.hpp"
+#include "input/Axis.hpp"
+#include "values/Vec2.hpp"
 
 #include <optional>
 #include <stdexcept>

@@ -5,12 +5,12 @@
 #include "game_effect/particule.hpp"
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
 #include "weapons/manager.hpp"
 
-#include "tools/MatchClock.hpp"
+#include "game_manager/MatchClock.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // DEATH and INTERACT events may still name it after it has left the match.
 #include "mobs/FrameInput.hpp"
 #include "mobs/MOTHER.hpp"
-#include "tools/animation_Manager.hpp"
+#include "animation/animation_Manager.hpp"
 
 #include <cstdint>
 #include <memory>

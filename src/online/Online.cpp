@@ -4,7 +4,7 @@
 #include "game_effect/UI.hpp"
 #include "game_manager/Partie.hpp"
 #include "game_manager/Rules.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include "platform/Log.hpp"
 

@@ -1,6 +1,6 @@
 #include "render/Sky.hpp"
 
-#include "tools/sprite_sheet.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "render/WindowMode.hpp"
 
 #include "render/Backend.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/Settings.hpp"
+#include "render/ScreenSize.hpp"
+#include "settings/Settings.hpp"
 
 #include "platform/Log.hpp"
 

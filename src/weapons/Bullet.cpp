@@ -4,10 +4,10 @@
 #include "game_effect/particule.hpp"
 #include "game_manager/Partie.hpp"
 #include "map/render_map.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
 
-#include "tools/MatchClock.hpp"
+#include "game_manager/MatchClock.hpp"
 
 #include <cmath>
 #include <map>

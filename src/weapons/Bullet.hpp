@@ -4,7 +4,7 @@
 // tests for hits at small sub-steps, and on its first hit posts IMPACT, leaves an explosion, plays its
 // sound and removes itself. It leaves silently through the world's sides or bottom, or far above it.
 #include "mobs/MOTHER.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "animation/sprite_sheet.hpp"
 #include "weapons/physique.hpp"
 
 #include <cstdint>

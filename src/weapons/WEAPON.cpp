@@ -6,8 +6,8 @@
 #include "game_manager/Partie.hpp"
 #include "mobs/player.hpp"
 #include "platform/Sources.hpp"
-#include "tools/MatchClock.hpp"
-#include "tools/MixeurAudio.hpp"
+#include "game_manager/MatchClock.hpp"
+#include "audio/MixeurAudio.hpp"
 #include "weapons/Bullet.hpp"
 #include "weapons/manager.hpp"
 

@@ -6,9 +6,9 @@
 // shared_ptrs owned by their holder's inventory; a queued CHARGING event may still name one.
 #include "platform/Events.hpp"
 #include "platform/Sprite.hpp"
-#include "tools/Vec2.hpp"
-#include "tools/constant.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "values/Vec2.hpp"
+#include "game/constant.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -4,10 +4,10 @@
 #include "game/Game.hpp"
 #include "mobs/player.hpp"
 #include "platform/Sources.hpp"
-#include "tools/MatchClock.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
+#include "game_manager/MatchClock.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
 
 #include <algorithm>
 #include <cmath>

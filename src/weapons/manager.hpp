@@ -3,7 +3,7 @@
 // CHARGING events, and the weapon wheel shown while the inventory key is held. Owned by its Player
 // (`weapon_manager`); it owns the weapons, which queued CHARGING events may keep alive a frame longer.
 #include "platform/Events.hpp"
-#include "tools/Axis.hpp"
+#include "input/Axis.hpp"
 #include "weapons/WEAPON.hpp"
 
 #include <cstdint>

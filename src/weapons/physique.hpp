@@ -2,7 +2,7 @@
 // Closed-form ballistic curves. A projectile keeps the curve it was launched on and asks where it
 // should be at the time since launch, so its path does not depend on the frame rate. The time unit is
 // the caller's; force is in pixels per that unit and g in pixels per unit squared.
-#include "tools/Vec2.hpp"
+#include "values/Vec2.hpp"
 
 inline constexpr double g = 9.806;
 

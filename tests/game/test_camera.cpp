@@ -1,6 +1,6 @@
 // The camera's arithmetic without a window: stretch factors, pan clamps and the screen-to-scene mapping.
 #include "game/Camera.hpp"
-#include "tools/ScreenSize.hpp"
+#include "render/ScreenSize.hpp"
 #include "render/Sky.hpp"
 
 #include <gtest/gtest.h>

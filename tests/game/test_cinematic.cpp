@@ -1,7 +1,7 @@
 #include "game_effect/cinematic.hpp"
 
 #include "game/Game.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include "platform/Sources.hpp"
 

@@ -1,4 +1,4 @@
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "vellum/textZone.hpp"
 
 #include "platform/Errors.hpp"
-#include "tools/MixeurAudio.hpp"
+#include "audio/MixeurAudio.hpp"
 
 #include <SDL2/SDL_mixer.h>
 

@@ -2,7 +2,7 @@
 #include "map/render_map.hpp"
 #include "platform/Errors.hpp"
 #include "game_manager/Partie.hpp"
-#include "tools/MixeurAudio.hpp"
+#include "audio/MixeurAudio.hpp"
 #include "menu_fixture.hpp"
 #include "utils/presence.hpp"
 

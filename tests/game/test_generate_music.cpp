@@ -1,4 +1,4 @@
-#include "tools/generate_music.hpp"
+#include "audio/generate_music.hpp"
 
 #include "audio_fixtures.hpp"
 

@@ -2,7 +2,7 @@
 // fire key turned into CHARGING events.
 #include "weapons/manager.hpp"
 
-#include "tools/ScreenSize.hpp"
+#include "render/ScreenSize.hpp"
 
 #include "audio_fixtures.hpp"
 #include "weapon_fixture.hpp"

@@ -1,5 +1,5 @@
-#include "tools/Keyboard.hpp"
-#include "tools/Settings.hpp"
+#include "input/Keyboard.hpp"
+#include "settings/Settings.hpp"
 
 #include "platform/JsonFile.hpp"
 #include "platform/Log.hpp"

@@ -1,5 +1,5 @@
-#include "tools/MixeurAudio.hpp"
-#include "tools/Settings.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "settings/Settings.hpp"
 
 #include "platform/JsonFile.hpp"
 

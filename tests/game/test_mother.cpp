@@ -1,7 +1,7 @@
 #include "mobs/MOTHER.hpp"
 
 #include "game/Game.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "game/Game.hpp"
 #include "platform/Group.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
 
 #include "audio_fixtures.hpp"
 

@@ -3,7 +3,7 @@
 #include "platform/Errors.hpp"
 #include "platform/Group.hpp"
 #include "platform/Sources.hpp"
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>

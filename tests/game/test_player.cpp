@@ -1,6 +1,6 @@
 #include "match_fixture.hpp"
 
-#include "tools/Keyboard.hpp"
+#include "input/Keyboard.hpp"
 #include "weapons/Bullet.hpp"
 
 #include <cmath>

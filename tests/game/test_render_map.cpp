@@ -4,9 +4,9 @@
 #include "game_manager/Partie.hpp"
 #include "map/object_map.hpp"
 #include "platform/Sources.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
-#include "tools/generate_music.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
+#include "audio/generate_music.hpp"
 
 #include "audio_fixtures.hpp"
 

@@ -7,9 +7,9 @@
 #include "game_manager/Rules.hpp"
 #include "game_manager/Verify.hpp"
 #include "map/render_map.hpp"
-#include "tools/Keyboard.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
+#include "input/Keyboard.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
 
 #include "platform/Events.hpp"
 #include "platform/Sources.hpp"

@@ -1,6 +1,6 @@
 #include "platform/Errors.hpp"
-#include "tools/animation_Manager.hpp"
-#include "tools/sprite_sheet.hpp"
+#include "animation/animation_Manager.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>

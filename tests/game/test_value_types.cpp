@@ -1,7 +1,7 @@
-#include "tools/Axis.hpp"
-#include "tools/Cycle.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/SizedList.hpp"
+#include "input/Axis.hpp"
+#include "values/Cycle.hpp"
+#include "render/ScreenSize.hpp"
+#include "values/SizedList.hpp"
 
 #include <gtest/gtest.h>
 

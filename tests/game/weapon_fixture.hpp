@@ -8,9 +8,9 @@
 #include "mobs/player.hpp"
 #include "platform/Events.hpp"
 #include "platform/Sources.hpp"
-#include "tools/Keyboard.hpp"
-#include "tools/MixeurAudio.hpp"
-#include "tools/constant.hpp"
+#include "input/Keyboard.hpp"
+#include "audio/MixeurAudio.hpp"
+#include "game/constant.hpp"
 #include "weapons/WEAPON.hpp"
 #include "weapons/manager.hpp"
 

@@ -5,7 +5,7 @@
 #include "game/Game.hpp"
 #include "game_manager/Partie.hpp"
 #include "platform/Sources.hpp"
-#include "tools/ScreenSize.hpp"
+#include "render/ScreenSize.hpp"
 #include "render/Backends.hpp"
 
 #include <SDL2/SDL.h>

@@ -9,8 +9,8 @@
 #include "render/Backends.hpp"
 #include "render/Compose.hpp"
 #include "render/Sampling.hpp"
-#include "tools/ScreenSize.hpp"
-#include "tools/constant.hpp"
+#include "render/ScreenSize.hpp"
+#include "game/constant.hpp"
 #include "vellum/Menu_Manager.hpp"
 
 #include "platform/Events.hpp"

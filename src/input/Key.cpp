@@ -1,4 +1,4 @@
-#include "tools/Key.hpp"
+#include "input/Key.hpp"
 
 #include "platform/Sources.hpp"
 

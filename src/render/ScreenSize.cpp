@@ -1,4 +1,4 @@
-#include "tools/ScreenSize.hpp"
+#include "render/ScreenSize.hpp"
 
 // Constant-initialised, so code running before main already sees (0, 0).
 constinit vellum::Vector2 ScreenSize::resolution{0, 0};

@@ -1,7 +1,7 @@
 #pragma once
 // The program's key bindings: ten named actions, plus any extra bindings a settings file
 // brought in. Static, never instantiated; the defaults hold until the first load.
-#include "tools/Key.hpp"
+#include "input/Key.hpp"
 
 #include <array>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tools/constant.hpp"
+#include "game/constant.hpp"
 
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>

@@ -1,4 +1,4 @@
-#include "tools/animation_Manager.hpp"
+#include "animation/animation_Manager.hpp"
 
 #include "platform/Sources.hpp"
 

@@ -1,4 +1,4 @@
-#include "tools/AudioClip.hpp"
+#include "audio/AudioClip.hpp"
 
 #include "platform/Errors.hpp"
 

@@ -1,4 +1,4 @@
-#include "tools/MatchClock.hpp"
+#include "game_manager/MatchClock.hpp"
 
 #include "platform/Sources.hpp"
 

@@ -1,4 +1,4 @@
-#include "tools/sprite_sheet.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
-#include "tools/Keyboard.hpp"
+#include "input/Keyboard.hpp"
 
-#include "tools/Settings.hpp"
+#include "settings/Settings.hpp"
 
 #include "platform/JsonFile.hpp"
 #include "platform/Log.hpp"

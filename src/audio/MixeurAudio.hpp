@@ -9,7 +9,7 @@
 // waits without end: a music worker that died or gives no chunk within `chunk_wait_limit` is
 // started again and the match goes on with the music silent until its chunks come.
 #include "vellum/Number.hpp"
-#include "tools/generate_music.hpp"
+#include "audio/generate_music.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tools/Cycle.hpp"
+#include "values/Cycle.hpp"
 
 #include <stdexcept>
 #include <utility>

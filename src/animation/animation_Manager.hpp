@@ -1,7 +1,7 @@
 #pragma once
 // Plays named animations made of sprite sheets. An animation advances one step each time its picture
 // is read through surface(), so its pace is counted in reads, and one animation can chain into the next.
-#include "tools/sprite_sheet.hpp"
+#include "animation/sprite_sheet.hpp"
 
 #include <map>
 #include <memory>

@@ -8,7 +8,7 @@
 // worker is forked. The controller owns the worker process: `reset` and the destructor end it.
 #include "platform/Process.hpp"
 #include "platform/Shared.hpp"
-#include "tools/AudioClip.hpp"
+#include "audio/AudioClip.hpp"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "tools/MixeurAudio.hpp"
+#include "audio/MixeurAudio.hpp"
 
 #include "platform/Log.hpp"
-#include "tools/Settings.hpp"
+#include "settings/Settings.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "tools/Axis.hpp"
+#include "input/Axis.hpp"
 
 #include <algorithm>
 #include <cmath>
