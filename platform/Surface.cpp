@@ -66,6 +66,10 @@ SDL_Surface* create(int w, int h, bool alpha)
             throw std::runtime_error("Cannot create a " + std::to_string(w) + "x" + std::to_string(h) +
                                      " surface: " + std::strerror(errno));
         ::madvise(pixels, bytes, MADV_HUGEPAGE); // only advice: without it the pages are small
+        // A worker forked later (the music worker restarts with every match) never sees these pages:
+        // shared with it, each page the game next wrote would first be copied, some 2,000 faults
+        // and 30 ms for one screen.
+        ::madvise(pixels, bytes, MADV_DONTFORK);
         s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, static_cast<int>(pitch), format);
         if (!s) {
             ::munmap(pixels, bytes);
