@@ -24,14 +24,14 @@ namespace render {
 namespace {
 
 // Threads beside the caller that each run a share of a job; the caller runs share 0.
-class Crew {
+class Helpers {
 public:
-    explicit Crew(int helpers)
+    explicit Helpers(int helpers)
     {
         for (int k = 0; k < helpers; ++k)
             threads_.emplace_back([this, k] { work(k + 1); });
     }
-    ~Crew()
+    ~Helpers()
     {
         {
             const std::lock_guard lock(m_);
@@ -41,8 +41,8 @@ public:
         for (auto& t : threads_)
             t.join();
     }
-    Crew(const Crew&) = delete;
-    Crew& operator=(const Crew&) = delete;
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
 
     int parts() const { return static_cast<int>(threads_.size()) + 1; }
 
@@ -210,7 +210,7 @@ private:
 class CpuBackend final : public Backend {
 public:
     CpuBackend(SDL_Window* window, bool shared_memory)
-        : window_(window), crew_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4) - 1)
+        : window_(window), helpers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4) - 1)
     {
         if (shared_memory)
             image_ = SharedImage::open(window);
@@ -244,8 +244,8 @@ public:
             clear_outside(out, stride);
         composer_.prepare(frame, view_.w, view_.h);
         std::uint32_t* at = out + static_cast<std::size_t>(view_.y) * stride + static_cast<std::size_t>(view_.x);
-        const int parts = crew_.parts();
-        crew_.run([&](int part) { composer_.compose(at, stride, part, parts); });
+        const int parts = helpers_.parts();
+        helpers_.run([&](int part) { composer_.compose(at, stride, part, parts); });
         uploaded_ = false;
     }
 
@@ -310,7 +310,7 @@ private:
     unsigned int texture_ = 0;
     bool uploaded_ = false;
     Composer composer_;
-    Crew crew_;
+    Helpers helpers_;
 };
 
 } // namespace
