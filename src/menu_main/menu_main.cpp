@@ -36,6 +36,23 @@ animated_sprite::animated_sprite(std::string name_, Menu_Manager& manager_, std:
     initial_size = Vector2(w, h);
 }
 
+TwoPictureButton::TwoPictureButton(std::string name, std::filesystem::path sheet, int tile_w, int tile_h,
+                                   Menu_Manager& manager)
+    : Button(std::move(name), sheet, manager), sheet_path_(std::move(sheet)), tile_w_(tile_w), tile_h_(tile_h)
+{
+}
+
+void TwoPictureButton::attach_sheet()
+{
+    const plat::Point centre = rect.center();
+    rect.w /= 2;
+    rect.set_center(centre.x, centre.y);
+    sheet_ = std::make_shared<sprite_sheet>(sheet_path_, tile_w_, tile_h_);
+    sheet_->config(rect.w, rect.h);
+}
+
+void TwoPictureButton::show(int picture) { set_image((*sheet_)[picture].copy()); }
+
 plat::Surface& animated_sprite::image()
 {
     // A copy of the frame read, made into the last copy's pixels when they have its size: a
@@ -88,28 +105,22 @@ public:
 
 // Who plays a side: a sign under its plate that a click turns between "Player" and "Computer".
 // Every new menu tree starts with people on both sides.
-class SideSign final : public Button {
+class SideSign final : public TwoPictureButton {
 public:
     SideSign(const std::string& name, Menu_Manager& manager)
-        : Button(name, PATH / "assets/menu/play/side_sign.png", manager)
+        : TwoPictureButton(name, PATH / "assets/menu/play/side_sign.png", 65, 19, manager)
     {
     }
 
-    // After the sign is scaled and placed: the sheet holds both pictures side by side, so the sign
-    // is one of them wide, about the same centre, and shows its pictures cut at that size.
     void attach_sheet()
     {
-        const plat::Point centre = rect.center();
-        rect.w /= 2;
-        rect.set_center(centre.x, centre.y);
-        spritesheet = std::make_shared<sprite_sheet>(PATH / "assets/menu/play/side_sign.png", 65, 19);
-        spritesheet->config(rect.w, rect.h);
-        show();
+        TwoPictureButton::attach_sheet();
+        show(computer ? 1 : 0);
     }
     void toggle()
     {
         computer = !computer;
-        show();
+        show(computer ? 1 : 0);
     }
     void set(bool by_computer)
     {
@@ -118,10 +129,6 @@ public:
     }
 
     bool computer = false;
-    std::shared_ptr<sprite_sheet> spritesheet;
-
-private:
-    void show() { set_image((*spritesheet)[computer ? 1 : 0].copy()); }
 };
 
 struct PreviewSize {

@@ -41,6 +41,24 @@ public:
     vellum::Vector2 cursor_position;
 };
 
+// A button showing one of two pictures that its sheet holds side by side, each tile_w x tile_h: a
+// sign a click turns, a plank naming the choice made.
+class TwoPictureButton : public vellum::Button {
+public:
+    TwoPictureButton(std::string name, std::filesystem::path sheet, int tile_w, int tile_h,
+                     vellum::Menu_Manager& manager);
+    // After the button is scaled and placed: it is one picture wide, about the same centre, and shows
+    // its pictures cut at that size.
+    void attach_sheet();
+    void show(int picture);
+
+private:
+    std::filesystem::path sheet_path_;
+    int tile_w_;
+    int tile_h_;
+    std::shared_ptr<sprite_sheet> sheet_;
+};
+
 // A widget whose picture is the current frame of an animation manager: every read of image()
 // advances the animation one step, so drawing it once per frame plays it at the sheet's pace.
 class animated_sprite : public vellum::sprite {

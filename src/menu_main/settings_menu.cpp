@@ -4,7 +4,6 @@
 #include "render/WindowMode.hpp"
 #include "audio/MixeurAudio.hpp"
 #include "game/constant.hpp"
-#include "animation/sprite_sheet.hpp"
 
 #include <algorithm>
 #include <array>
@@ -62,24 +61,13 @@ StepLook step_look(int n)
 }
 
 // The window's mode, named on its plank ("Full screen" or "Window"); a click switches it, as F11 does.
-class ModeButton final : public Button {
+class ModeButton final : public TwoPictureButton {
 public:
-    ModeButton(Menu_Manager& manager) : Button("display_mode", PATH / "assets/menu/settings/displaymode.png", manager) {}
-
-    // After the button is scaled and placed: the sheet holds both pictures side by side, so the button
-    // is one of them wide, about the same centre.
-    void attach_sheet()
+    explicit ModeButton(Menu_Manager& manager)
+        : TwoPictureButton("display_mode", PATH / "assets/menu/settings/displaymode.png", 96, 28, manager)
     {
-        const plat::Point centre = rect.center();
-        rect.w /= 2;
-        rect.set_center(centre.x, centre.y);
-        sheet_ = std::make_shared<sprite_sheet>(PATH / "assets/menu/settings/displaymode.png", 96, 28);
-        sheet_->config(rect.w, rect.h);
     }
-    void show(bool full_screen) { set_image((*sheet_)[full_screen ? 0 : 1].copy()); }
-
-private:
-    std::shared_ptr<sprite_sheet> sheet_;
+    void show_mode(bool full_screen) { show(full_screen ? 0 : 1); }
 };
 
 bool full_screen_now()
@@ -110,7 +98,7 @@ void build_settings(Menu& menu)
         for (const Scale& scale : scales())
             place_cursor(menu, scale, std::clamp(static_cast<int>(*scale.volume * 10), 0, step_count - 1));
         // F11 may have switched the mode since the screen was last shown.
-        std::dynamic_pointer_cast<ModeButton>(menu.get_sprite("display_mode"))->show(full_screen_now());
+        std::dynamic_pointer_cast<ModeButton>(menu.get_sprite("display_mode"))->show_mode(full_screen_now());
     });
 
     auto add = [&](auto widget, Vector2 scale, Vector2 centre) {
@@ -179,7 +167,7 @@ void build_settings(Menu& menu)
     auto mode = std::make_shared<ModeButton>(m);
     add(mode, Vector2(3.0, 3.0), Vector2(0.5, 0.85));
     mode->attach_sheet();
-    mode->show(full_screen_now());
+    mode->show_mode(full_screen_now());
     mode->on_click(
         [mode = mode.get()] {
             const bool full = !full_screen_now();
@@ -187,7 +175,7 @@ void build_settings(Menu& menu)
                 GAME->window_mode->set_full_screen(full);
             else
                 render::WindowMode::save_full_screen(PATH, full);
-            mode->show(full);
+            mode->show_mode(full);
         },
         click);
 }
