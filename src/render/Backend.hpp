@@ -8,6 +8,7 @@
 #include "platform/Rect.hpp"
 #include "render/Frame.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,12 +24,14 @@ public:
     virtual const char* name() const = 0;
 
     // Where the frame lies in the window (pixels, top row first): the rest of the window is black.
-    // Takes effect at the next draw.
+    // A frame not wholly inside the window fills it. Takes effect at the next draw.
     void set_view(int window_w, int window_h, plat::Rect frame)
     {
-        window_w_ = window_w;
-        window_h_ = window_h;
-        view_ = frame;
+        window_w_ = std::max(window_w, 0);
+        window_h_ = std::max(window_h, 0);
+        const bool inside = frame.x >= 0 && frame.y >= 0 && frame.w > 0 && frame.h > 0 &&
+                            frame.x + frame.w <= window_w_ && frame.y + frame.h <= window_h_;
+        view_ = inside ? frame : plat::Rect(0, 0, window_w_, window_h_);
     }
     plat::Rect view() const { return view_; }
 

@@ -389,6 +389,21 @@ TEST_P(Layers, PresentedAgainTheLastFrameStays)
     EXPECT_EQ(backend->read_window(), first);
 }
 
+// A view that reaches past the window (a caller's mistake) is not drawn out of it: the frame fills
+// the window instead.
+TEST_P(Layers, AViewPastTheWindowFillsIt)
+{
+    Window window(320, 180);
+    ASSERT_TRUE(window.ok()) << SDL_GetError();
+    const auto backend = make(GetParam(), window);
+    backend->set_view(320, 180, plat::Rect(200, 100, 320, 180));
+    EXPECT_EQ(backend->view(), plat::Rect(0, 0, 320, 180));
+    const plat::Surface scene = coded(160, 90, 7, true);
+    const render::Frame frame{{{&scene, render::whole_screen, render::Blend::Alpha, render::Edge::Repeat}}};
+    backend->draw(frame);
+    EXPECT_EQ(differences(frame, 320, 180, backend->read_window()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Layers, ::testing::Values(Kind::Gpu, Kind::CpuShared, Kind::CpuQuad),
                          [](const auto& info) { return std::string(name_of(info.param)); });
 
