@@ -15,6 +15,7 @@
 #include "platform/PictureCache.hpp"
 #include "platform/Sources.hpp"
 #include "render/Backend.hpp"
+#include "settings/UserFiles.hpp"
 #include "input/Keyboard.hpp"
 #include "audio/MixeurAudio.hpp"
 #include "game/constant.hpp"
@@ -328,7 +329,7 @@ PreparedMatch Game::take_prepared_match()
     return std::exchange(prepared_, {});
 }
 
-std::filesystem::path Game::replay_dir() { return PATH / "data" / "replays"; }
+std::filesystem::path Game::replay_dir() { return UserFiles::of(PATH).replays; }
 
 void Game::start_partie(const std::string& j1, const std::string& j2, std::optional<std::uint64_t> seed,
                         std::array<Side, 2> sides)

@@ -1,4 +1,5 @@
 #include "settings/Settings.hpp"
+#include "settings/UserFiles.hpp"
 
 #include "input/Keyboard.hpp"
 
@@ -58,16 +59,27 @@ bool repair_member(nlohmann::ordered_json& document, const std::filesystem::path
     return true;
 }
 
+// A copy of the shipped file as the player's own; if that fails the game still plays with it in memory.
+void write_back_text(const std::filesystem::path& file, const std::string& text)
+{
+    try {
+        std::filesystem::create_directories(file.parent_path());
+        plat::write_file_atomic(file, text);
+    } catch (const std::exception& error) {
+        plat::log_warning(std::string(error.what()) + "; the shipped settings are kept in memory only");
+    }
+}
+
 } // namespace
 
 std::filesystem::path SettingsFile::settings_path(const std::filesystem::path& root)
 {
-    return root / "data" / "settings.json";
+    return UserFiles::of(root).settings;
 }
 
 std::filesystem::path SettingsFile::error_log_path(const std::filesystem::path& root)
 {
-    return root / "data" / "log.txt";
+    return UserFiles::of(root).error_log;
 }
 
 nlohmann::ordered_json SettingsFile::default_document()
@@ -102,9 +114,23 @@ nlohmann::ordered_json SettingsFile::load_document(const std::filesystem::path& 
     }
 
     if (!text) {
-        plat::log_warning(describe(file) + " is missing; wrote the default settings");
-        write_back(root, default_document());
-        return default_document();
+        // A player's first start of an installed game: their own file begins as the one shipped.
+        const auto shipped = root / "data" / "settings.json";
+        if (shipped != file) {
+            try {
+                text = plat::read_file(shipped);
+            } catch (const std::runtime_error&) {
+                text.reset();
+            }
+        }
+        if (text) {
+            plat::log_warning(describe(file) + " is missing; made it from " + shipped.string());
+            write_back_text(file, *text);
+        } else {
+            plat::log_warning(describe(file) + " is missing; wrote the default settings");
+            write_back(root, default_document());
+            return default_document();
+        }
     }
 
     std::string fault;

@@ -1,9 +1,10 @@
 #pragma once
-// The settings document, data/settings.json under the game root, shared by the key bindings, the
-// mixer's volumes and the window's mode ("full_screen", written once the player chooses one). Loading
-// always yields a usable document: whatever is missing or broken is replaced by the defaults and
-// written back at once, and a file that cannot be understood is kept beside it as settings.json.bak
-// first, so nothing the player had is lost.
+// The settings document (settings.json where UserFiles says), shared by the key bindings, the mixer's
+// volumes and the window's mode ("full_screen", written once the player chooses one). Loading always
+// yields a usable document: whatever is missing or broken is replaced by the defaults and written back
+// at once, and a file that cannot be understood is kept beside it as settings.json.bak first, so
+// nothing the player had is lost. A player's first file of an installed game is a copy of the one
+// shipped in root/data.
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
