@@ -207,7 +207,8 @@ std::optional<std::string> read_file(const std::filesystem::path& path)
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno == ENOENT)
+        // A path through something that is not a folder names no file either.
+        if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
         fail("read", path, errno);
     }

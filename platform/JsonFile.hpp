@@ -17,7 +17,7 @@ namespace plat {
 // UTF-8, for a non-finite real and for binary values, none of which the file can carry.
 std::string dump_compact(const nlohmann::ordered_json& document);
 
-// The whole file, byte for byte; std::nullopt when it does not exist. Any other failure
+// The whole file, byte for byte; std::nullopt when it does not exist (nor a folder on its path). Any other failure
 // (a directory, no permission) throws std::runtime_error naming the file and the reason.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 

@@ -520,6 +520,11 @@ void Game::keep_unfinished_replay()
 
 void Game::keep_replay(const Replay& record)
 {
+    // A folder that cannot be made is named in the log once; the match's result stands.
+    if (!UserFiles::make_folder(replay_dir(), "the replays")) {
+        last_replay_.reset();
+        return;
+    }
     try {
         last_replay_ = store_replay(replay_dir(), record, replay_stamp());
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "game/constant.hpp"
+#include "settings/UserFiles.hpp"
 
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
@@ -10,9 +11,9 @@ std::filesystem::path default_root()
     char* base = SDL_GetBasePath();
     if (!base)
         return std::filesystem::current_path();
-    std::filesystem::path root(base);
+    std::filesystem::path program_dir(base);
     SDL_free(base);
-    return root;
+    return UserFiles::root_of_program(program_dir);
 }
 
 std::filesystem::path PATH = default_root();

@@ -1,6 +1,7 @@
 #include "input/Keyboard.hpp"
 
 #include "settings/Settings.hpp"
+#include "settings/UserFiles.hpp"
 
 #include "platform/JsonFile.hpp"
 #include "platform/Log.hpp"
@@ -83,7 +84,9 @@ void Keyboard::load(const std::filesystem::path& path)
         if (!binding) {
             // The log is a convenience for the player; failing to write it must not stop the game.
             try {
-                plat::append_text(SettingsFile::error_log_path(path), load_error_text);
+                const auto log = SettingsFile::error_log_path(path);
+                if (UserFiles::make_folder(log.parent_path(), "the error log"))
+                    plat::append_text(log, load_error_text);
             } catch (const std::runtime_error& error) {
                 plat::log_warning(error.what());
             }

@@ -63,7 +63,6 @@ bool repair_member(nlohmann::ordered_json& document, const std::filesystem::path
 void write_back_text(const std::filesystem::path& file, const std::string& text)
 {
     try {
-        std::filesystem::create_directories(file.parent_path());
         plat::write_file_atomic(file, text);
     } catch (const std::exception& error) {
         plat::log_warning(std::string(error.what()) + "; the shipped settings are kept in memory only");
@@ -123,7 +122,11 @@ nlohmann::ordered_json SettingsFile::load_document(const std::filesystem::path& 
                 text.reset();
             }
         }
-        if (text) {
+        // A folder that cannot be made has been named once already; the game plays with what it has.
+        if (!UserFiles::make_folder(file.parent_path(), "the settings")) {
+            if (!text)
+                return default_document();
+        } else if (text) {
             plat::log_warning(describe(file) + " is missing; made it from " + shipped.string());
             write_back_text(file, *text);
         } else {
@@ -180,6 +183,7 @@ nlohmann::ordered_json SettingsFile::load_document(const std::filesystem::path& 
 void SettingsFile::save_document(const std::filesystem::path& root, const nlohmann::ordered_json& document)
 {
     const auto file = settings_path(root);
-    std::filesystem::create_directories(file.parent_path());
+    if (!UserFiles::make_folder(file.parent_path(), "the settings"))
+        return;
     plat::write_file_atomic(file, plat::dump_compact(document));
 }

@@ -7,9 +7,16 @@
 #include "vellum/textZone.hpp"
 
 #include "platform/Errors.hpp"
+#include "platform/Log.hpp"
 #include "audio/MixeurAudio.hpp"
 
 #include <SDL2/SDL_mixer.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <cstdint>
 #include <stdexcept>
@@ -212,6 +219,42 @@ TEST_F(EndScreen, ReplayPlaysTheLastMatchBackOrSaysWhyItCannot)
     EXPECT_FALSE(game.partie);
     EXPECT_EQ(message().rfind("Cannot play the replay " + game.last_replay()->string() + ": truncated: 2 of its ", 0), 0U)
         << message();
+    plat::set_key_state_source(nullptr);
+    game.menu.reset();
+}
+
+TEST_F(EndScreen, AReplayFolderThatCannotBeMadeIsNamedOnceAndTheMatchesGoOn)
+{
+    plat::ManualKeyState keys;
+    plat::set_key_state_source(&keys);
+    std::ostringstream logged;
+    const auto capture = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
+    capture->set_pattern("%v");
+    plat::log().sinks().push_back(capture);
+    std::ofstream(root / "data/replays") << "a file where the folder goes";
+
+    for (const std::uint64_t seed : {11, 12}) {
+        game.start_partie("perso_1", "perso_3", seed);
+        game.step();
+        keys.press(SDL_SCANCODE_ESCAPE);
+        game.step();
+        keys.release_all();
+        EXPECT_FALSE(game.partie);
+        EXPECT_FALSE(game.last_replay());
+    }
+    game.start_end("perso_2", "perso_4");
+    click_on("replay");
+    game.step();
+    EXPECT_EQ(dynamic_cast<vellum::textZone&>(widget("message")).text, "No replay was kept of this match");
+
+    auto& sinks = plat::log().sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), capture), sinks.end());
+    const std::string text = logged.str();
+    const std::string warning = "Cannot make the folder " + (root / "data/replays").string() + " for the replays (";
+    const auto first = text.find(warning);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("Cannot keep"), std::string::npos) << text;
     plat::set_key_state_source(nullptr);
     game.menu.reset();
 }

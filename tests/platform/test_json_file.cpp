@@ -208,6 +208,8 @@ TEST_F(FilesInTempDir, ReadFileGivesBytesOrNothingWhenAbsent)
     put(dir / "file", content);
     EXPECT_EQ(plat::read_file(dir / "file"), content);
     EXPECT_EQ(plat::read_file(dir / "absent"), std::nullopt);
+    put(dir / "plain", "not a folder");
+    EXPECT_EQ(plat::read_file(dir / "plain/absent"), std::nullopt);
 }
 
 TEST_F(FilesInTempDir, ReadFileThrowsWhenTheFileCannotBeRead)
