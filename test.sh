@@ -28,6 +28,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -r -nolisten tcp -noreset" \
 # sanitized one fails here.
 cmake -DGAME=build/gullstrike -P tests/golden/check_golden.cmake
 
+# The Debian package, made from the plain build, checked by Debian's tools, installed and played by
+# an unprivileged player; it needs root, and says why when it skips.
+cmake --build build -j"$(nproc)" --target package
+status=0
+tests/package/test_package.sh "build/gullstrike_$(sed -n 's/^project(gullstrike VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)_$(dpkg --print-architecture).deb" || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
+
 # The fuzz targets need Clang's libFuzzer: a build of their own, each run for a short while from its seeds.
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz
 cmake --build build-fuzz -j"$(nproc)"

@@ -5,6 +5,7 @@ GULL_PACKAGES=(
   libgl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libgtest-dev
   libsndfile1-dev libsamplerate0-dev libboost-dev libenet-dev libfluidsynth-dev fluid-soundfont-gm fonts-leckerli-one fonts-dejavu-core libstb-dev xdg-utils
   xvfb xauth libxtst-dev libx11-dev libxext-dev
+  dpkg-dev lintian desktop-file-utils appstream xdotool
   clang libclang-rt-14-dev
 )
 

@@ -676,7 +676,8 @@ void cannon(Surface& s, double x0, double y0, double x1, double y1)
     disc(s, x1 - ux * 0.6, y1 - uy * 0.6, 1.1, pal::ink);       // the bore
 }
 
-void make_icon(const Context& ctx)
+// Crossed cannons under a skull, drawn at 32x32; each size is a whole multiple of it, so it stays crisp.
+Surface icon_art()
 {
     Surface art(32, 32, true);
     // Each barrel carries its own outline so the crossing reads.
@@ -690,8 +691,10 @@ void make_icon(const Context& ctx)
     draw_grid(head, 9, 7, skull, {{'o', pal::ink}, {'W', pal::white}, {'L', pal::grey_light}, {'k', pal::ink}});
     put(head, 13, 13, pal::red); // a glint in one socket
     art.blit(head, 0, 0);
-    save_png(upscale(art, 2), ctx.out);
+    return art;
 }
+
+void make_icon(const Context& ctx) { save_png(upscale(icon_art(), 2), ctx.out); }
 
 } // namespace
 
@@ -738,6 +741,19 @@ void register_effects_and_hud(Manifest& m)
            .height = 64,
            .requires_ = "window icon with alpha",
            .make = make_icon});
+    // The desktop's icons, in the hicolor theme's sizes; the package installs them, the game never loads them.
+    for (const int size : {32, 64, 128, 256})
+        m.add({.path = "icons/" + std::to_string(size) + "x" + std::to_string(size) + "/gullstrike.png",
+               .width = size,
+               .height = size,
+               .requires_ = "desktop icon with alpha, the window icon's art at a whole multiple",
+               .make = [size](const Context& ctx) {
+                   const Surface art = icon_art();
+                   if (size == art.width())
+                       save_png(art, ctx.out);
+                   else
+                       save_png(upscale(art, size / art.width()), ctx.out);
+               }});
     m.add({.path = "menu/mouse.png",
            .requires_ = "cursor with alpha; its tip is the top-left pixel (hot spot 0,0)",
            .make = make_cursor});
