@@ -4,6 +4,8 @@
 #include "game_manager/Replay.hpp"
 #include "game_manager/Rules.hpp"
 #include "game_manager/Verify.hpp"
+#include "input/Pads.hpp"
+#include "settings/UserFiles.hpp"
 #include "game_effect/UI.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Log.hpp"
@@ -218,6 +220,10 @@ int main(int argc, char** argv)
 
         Display display(render::WindowMode::saved_full_screen(PATH));
         Camera::install_mouse();
+        pads::start(UserFiles::of(PATH).settings.parent_path() / "gamecontrollerdb.txt");
+        struct StopPads {
+            ~StopPads() { pads::stop(); }
+        } stop_pads;
         std::string why;
         const auto backend = render::make_backend(display.window, render::choose_backend(why));
         render::WindowMode window_mode(display.window, *backend,

@@ -52,7 +52,14 @@ public:
     Menu* get_parent() const;
 
     void set_setup(std::function<void()> func) { setup_ = std::move(func); }
+    // Runs the setup; a pad's focus starts again from the top.
     void setup();
+
+    // A pad's button: the d-pad moves the focus to the nearest widget that takes clicks in that
+    // direction (the first press only shows it), South clicks the focused widget at its centre.
+    void pad_button(int button, int pad);
+    // The widget the pad's focus is on, if any.
+    std::shared_ptr<sprite> focus() const;
 
     // The widgets in order.
     const std::vector<std::shared_ptr<sprite>>& sprites() const { return group_.members(); }
@@ -67,9 +74,14 @@ public:
 private:
     Menu(std::string name, Menu_Manager& manager, std::optional<std::string> parent, std::vector<std::string> childs);
 
+    std::vector<std::shared_ptr<sprite>> focusable() const;
+    void move_focus(int dx, int dy);
+    void press_focus(int pad);
+
     Menu_Manager* manager_;
     plat::Group<sprite> group_;
     std::function<void()> setup_;
+    std::weak_ptr<sprite> focus_;
 };
 
 } // namespace vellum

@@ -89,6 +89,11 @@ public:
     std::optional<std::filesystem::path> FONT;
     // The click-sound player buttons call with their sound file; does nothing by default.
     std::function<void(const std::string&)> play_effect;
+    // Whether a pad has moved a focus in these menus: the focus is drawn from then on.
+    bool pad_in_use = false;
+    // The pad whose South button is pressing the focused widget now, for the widgets that care
+    // which pad it was; nothing during a mouse click.
+    std::optional<int> pressing_pad;
 
 private:
     friend class Menu;

@@ -92,6 +92,7 @@ void sprite::set_scale(Vector2 sca, bool TopLeft)
 
 void sprite::Event(Uint32 type, Handler func)
 {
+    takes_clicks |= type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEBUTTONDOWN;
     handles.push_back([type, f = std::move(func)](const plat::Event& e, std::optional<plat::Point> pos) {
         if (e.type() == type)
             f(e, pos);

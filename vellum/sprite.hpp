@@ -58,6 +58,8 @@ public:
     bool isactive;
     int layer;
     std::vector<Handler> handles;
+    // Whether it acts on the mouse's buttons, so a pad's focus may stop on it.
+    bool takes_clicks = false;
 
 protected:
     // For widgets built without a picture file.

@@ -16,6 +16,7 @@
 #include "platform/Sources.hpp"
 #include "render/Backend.hpp"
 #include "settings/UserFiles.hpp"
+#include "input/Pads.hpp"
 #include "input/Keyboard.hpp"
 #include "audio/MixeurAudio.hpp"
 #include "game/constant.hpp"
@@ -267,6 +268,7 @@ std::string Game::scene_name() const
 
 void Game::step()
 {
+    pads::update();
     if (partie && online) {
         step_online();
     } else if (partie) {

@@ -320,19 +320,20 @@ void Partie::Update(Game& game)
         ours += is_ours(e);
         events.push_back(std::move(e));
     }
+    const bool pause_held = Keyboard::pause.is_pressed() || pads::held_by_any(Control::pause);
     // A playback's watcher leaves with the pause key; the watcher's other keys never reach the match.
-    if (playback_ && (watcher_leaves || Keyboard::pause.is_pressed()))
+    if (playback_ && (watcher_leaves || pause_held))
         throw EndPartie{};
-    if (online && (watcher_leaves || Keyboard::pause.is_pressed()))
+    if (online && (watcher_leaves || pause_held))
         throw LeaveMatch{};
     for (int side = 0; side < 2; ++side)
-        inputs[static_cast<std::size_t>(side)]->fill(FrameContext{*this, side, stepped_, keys},
+        inputs[static_cast<std::size_t>(side)]->fill(FrameContext{*this, side, stepped_, keys, pads::frame_keys()},
                                                      input.sides[static_cast<std::size_t>(side)]);
     if (online)
         for (SideInput& side : input.sides)
             side.controls.set(Control::pause, false);
     // The person at the keyboard may always leave, also while only computer crews play.
-    else if (!playback_ && !at_keyboard(0) && !at_keyboard(1) && Keyboard::pause.is_pressed())
+    else if (!playback_ && !at_keyboard(0) && !at_keyboard(1) && pause_held)
         input.sides[0].controls.set(Control::pause, true);
     run(game, input, std::move(events));
     Draw();
@@ -340,7 +341,7 @@ void Partie::Update(Game& game)
 
 void Partie::play(Game& game, const FrameInput& input)
 {
-    if (online && Keyboard::pause.is_pressed())
+    if (online && (Keyboard::pause.is_pressed() || pads::held_by_any(Control::pause)))
         throw LeaveMatch{};
     if (Camera::_screen_UI.valid())
         Camera::_screen_UI.fill({0, 0, 0, 0});
@@ -368,7 +369,7 @@ void Partie::idle()
     SDL_Event quit;
     if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0)
         throw plat::ExitRequest{};
-    if (online && Keyboard::pause.is_pressed())
+    if (online && (Keyboard::pause.is_pressed() || pads::held_by_any(Control::pause)))
         throw LeaveMatch{};
 }
 

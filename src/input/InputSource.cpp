@@ -6,7 +6,12 @@
 void KeyboardInput::fill(const FrameContext& frame, SideInput& out)
 {
     out.controls = Controls::from_keyboard();
-    out.keys.assign(frame.keys.begin(), frame.keys.end());
+    out.controls.held = static_cast<std::uint16_t>(out.controls.held | pads::held(frame.side).held);
+    out.keys.clear();
+    for (const pads::PadKey& pad : frame.pad_keys)
+        if (pad.side < 0 || pad.side == frame.side)
+            out.keys.push_back(pad.key);
+    out.keys.insert(out.keys.end(), frame.keys.begin(), frame.keys.end());
 }
 
 ReplayInput::ReplayInput(std::shared_ptr<const Replay> replay, int side) : replay_(std::move(replay)), side_(side) {}

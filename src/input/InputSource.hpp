@@ -2,6 +2,7 @@
 // Where a side's input comes from, one frame at a time: the keyboard, a recording, a computer crew.
 // The match asks each side's source once per frame and steps from what they give; it never knows
 // which kind it asked. The match owns its sources.
+#include "input/Pads.hpp"
 #include "mobs/FrameInput.hpp"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct FrameContext {
     // The key presses and releases that reached the program since the last frame, in their places
     // among the match's own events.
     std::span<const KeyInput> keys;
+    // What changed on the pads since the last frame, placed before the frame's first event.
+    std::span<const pads::PadKey> pad_keys = {};
 };
 
 class InputSource {
@@ -39,7 +42,8 @@ public:
     virtual bool at_keyboard() const { return false; }
 };
 
-// A person at the keyboard: the bindings held now and the keys pressed since the last frame.
+// A person at this program: the bindings held now on the keyboard and on the side's pads, and what
+// was pressed since the last frame.
 class KeyboardInput final : public InputSource {
 public:
     void fill(const FrameContext& frame, SideInput& out) override;

@@ -6,6 +6,7 @@
 #include "online/Online.hpp"
 #include "values/Cycle.hpp"
 #include "input/Keyboard.hpp"
+#include "input/Pads.hpp"
 #include "audio/MixeurAudio.hpp"
 #include "game/constant.hpp"
 #include "animation/sprite_sheet.hpp"
@@ -273,6 +274,13 @@ void build_play(Menu& menu)
             p->set_scale(Vector2(1.5, 1.5));
             p->set_position(Vector2(x, 0.65));
             p->attach_sheet();
+            // A pad's South button under the plate gives that pad this side; the mouse gives none.
+            p->on_click(
+                [&m, side] {
+                    if (m.pressing_pad && chooses_here(side))
+                        pads::claim(*m.pressing_pad, side);
+                },
+                button_sound().string());
             return p;
         }).get();
         for (int step : {-1, +1}) {
