@@ -389,6 +389,10 @@ void register_menus_options(Manifest& m)
     for (const auto& [file, pic, words] : actions())
         add_png(m, keybinds + file, 132, 28, "action label shown 4x at x 0.28 of the panel, rows 0.18 apart",
                 [pic, words](const Context& c) { return action_label(c, pic, words); });
+    add_png(m, keybinds + "pad_layout.png", 380, 52, "the pad's layout shown 2.5x at (0.6, 0.895), under the panel",
+            pad_layout);
+    add_png(m, "menu/play/pad_mark.png", 40, 24, "a pad, shown 2x in a team plate's corner when a pad has its side",
+            [](const Context&) { return gamepad(); });
 
     const std::string rules = "menu/rules/";
     add_png(m, rules + "brownboard.png", 896, 560,

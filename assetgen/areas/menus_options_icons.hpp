@@ -1,6 +1,7 @@
 #pragma once
 // Small pictures for the settings signs, the action labels, the rules titles and the credits, and
 // the keyboard keys of the key-binding menu.
+#include "assetgen/Manifest.hpp"
 #include "assetgen/areas/menus_options_kit.hpp"
 
 namespace assetgen::menus_options {
@@ -13,6 +14,11 @@ Surface icon(const std::string& name);
 Surface owl();
 // A ship's helm of rim radius r, its handles reaching r + 3 from the hub, outlined.
 Surface helm(int r);
+
+// A gamepad seen from above, 40 x 24: d-pad, stick, Back and Start, four coloured face buttons.
+Surface gamepad();
+// The pad's layout on a signboard, 380 x 52: the pad, and what each of its controls does.
+Surface pad_layout(const Context& c);
 
 // Number of bindable keys; the key sheet holds one more picture, the empty slot.
 inline constexpr int key_count = 52;

@@ -185,6 +185,14 @@ void build_keybinds(Menu& menu)
         return back;
     });
 
+    // The pad's layout under the panel, beside the Back button.
+    menu.add_sprite([&] {
+        auto layout = std::make_shared<vellum::sprite>("pad_layout", dir / "pad_layout.png", m);
+        layout->set_scale(Vector2(2.5, 2.5));
+        layout->set_position(Vector2(0.6, 0.895));
+        return layout;
+    });
+
     // 80 % by 68 % of the surface: 1536 x 734 on the menus' 1920 x 1080.
     const plat::Point screen = m.screen_size();
     auto panel = menu.add_sprite([&] {

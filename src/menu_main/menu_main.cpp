@@ -89,17 +89,28 @@ bool chooses_here(int side)
 class Plate final : public Button {
 public:
     Plate(const std::filesystem::path& picture, Menu_Manager& manager, int start)
-        : Button(start == 0 ? "plateform1" : "plateform2", picture, manager), cycle({team_keys.begin(), team_keys.end()}, start)
+        : Button(start == 0 ? "plateform1" : "plateform2", picture, manager), side(start),
+          cycle({team_keys.begin(), team_keys.end()}, start)
     {
     }
 
+    // The plate shows its crew's frame, with a pad in its corner while a pad plays for its side.
     void attach_sheet()
     {
         spritesheet = std::make_shared<sprite_sheet>(PATH / "assets/menu/play/plateform.png", 288, 96);
         spritesheet->config(rect.w, rect.h);
-        Event(std::nullopt, [this] { set_image((*spritesheet)[static_cast<int>(cycle)].copy()); });
+        const plat::Surface mark = plat::Surface::load(PATH / "assets/menu/play/pad_mark.png");
+        pad_mark = mark.scaled(mark.width() * 2, mark.height() * 2);
+        Event(std::nullopt, [this] {
+            plat::Surface frame = (*spritesheet)[static_cast<int>(cycle)].copy();
+            if (pads::pad_of(side))
+                frame.blit(pad_mark, frame.width() - pad_mark.width() - 10, 10);
+            set_image(std::move(frame));
+        });
     }
 
+    int side = 0;
+    plat::Surface pad_mark;
     Cycle cycle;
     std::shared_ptr<sprite_sheet> spritesheet;
 };

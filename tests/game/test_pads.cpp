@@ -240,14 +240,23 @@ TEST_F(PadInMenus, SouthUnderAPlateOfTheTeamChoiceGivesThePadThatSide)
     for (int i = 0; i < 8 && current().focus()->name != "plateform2"; ++i)
         tap(i < 2 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     ASSERT_EQ(current().focus()->name, "plateform2");
+    const auto plate_pixels = [&] {
+        std::vector<std::uint8_t> out;
+        current().get_sprite("plateform2")->image().to_rgba(out);
+        return out;
+    };
+    const auto without_pad = plate_pixels();
     tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(pads::side_of(pad->id()), 1);
     EXPECT_EQ(pads::pad_of(0), std::nullopt);
+    // The plate shows a pad while one plays for its side.
+    EXPECT_NE(plate_pixels(), without_pad);
     // A mouse click on a plate gives nobody a side.
     pads::free_all();
     click("plateform1");
     pad_frame();
     EXPECT_EQ(pads::pad_of(0), std::nullopt);
+    EXPECT_EQ(plate_pixels(), without_pad);
 }
 
 // A match between two people, stepped frame by frame as the game does (the pads, then the match),
