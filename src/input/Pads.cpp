@@ -70,6 +70,26 @@ void close(SDL_JoystickID id)
     pads.erase(it);
 }
 
+// The controls a pad's buttons and left stick stand for now.
+Controls read(SDL_GameController* pad)
+{
+    const auto button = [pad](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
+    const int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    const int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    Controls c;
+    c.set(Control::right, button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > dead_zone);
+    c.set(Control::left, button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -dead_zone);
+    c.set(Control::up, button(SDL_CONTROLLER_BUTTON_DPAD_UP) || y < -dead_zone);
+    c.set(Control::down, button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y > dead_zone);
+    c.set(Control::jump, button(SDL_CONTROLLER_BUTTON_A));
+    c.set(Control::interact, button(SDL_CONTROLLER_BUTTON_B));
+    c.set(Control::inventory, button(SDL_CONTROLLER_BUTTON_X) || button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
+                                  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
+    c.set(Control::pause, button(SDL_CONTROLLER_BUTTON_START));
+    c.set(Control::end_turn, button(SDL_CONTROLLER_BUTTON_BACK));
+    return c;
+}
+
 bool other_button(SDL_GameController* pad)
 {
     for (const auto b : {SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSTICK,
@@ -86,7 +106,8 @@ void start(const std::filesystem::path& extra_mappings)
     State& s = state();
     if (s.started)
         return;
-    // Pads are read while the window is not focused too: the other player's pad may move the focus away.
+    // Pads are read whether or not the window has the keyboard's focus: a player holding a pad is not
+    // looking at which window has it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         plat::log_warning(std::string("Gamepads are not available: ") + SDL_GetError());
@@ -114,25 +135,6 @@ void stop()
     s.keys.clear();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     s.started = false;
-}
-
-Controls read(SDL_GameController* pad)
-{
-    const auto button = [pad](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
-    const int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    const int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-    Controls c;
-    c.set(Control::right, button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > dead_zone);
-    c.set(Control::left, button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -dead_zone);
-    c.set(Control::up, button(SDL_CONTROLLER_BUTTON_DPAD_UP) || y < -dead_zone);
-    c.set(Control::down, button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y > dead_zone);
-    c.set(Control::jump, button(SDL_CONTROLLER_BUTTON_A));
-    c.set(Control::interact, button(SDL_CONTROLLER_BUTTON_B));
-    c.set(Control::inventory, button(SDL_CONTROLLER_BUTTON_X) || button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
-                                  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
-    c.set(Control::pause, button(SDL_CONTROLLER_BUTTON_START));
-    c.set(Control::end_turn, button(SDL_CONTROLLER_BUTTON_BACK));
-    return c;
 }
 
 bool update()

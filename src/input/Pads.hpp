@@ -56,7 +56,4 @@ std::optional<SDL_JoystickID> pad_of(int side);
 // Every pad belongs to no side again.
 void free_all();
 
-// The controls a pad's buttons and left stick stand for (the stick counts past a third of its range).
-Controls read(SDL_GameController* pad);
-
 } // namespace pads

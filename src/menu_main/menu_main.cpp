@@ -286,12 +286,10 @@ void build_play(Menu& menu)
             p->set_position(Vector2(x, 0.65));
             p->attach_sheet();
             // A pad's South button under the plate gives that pad this side; the mouse gives none.
-            p->on_click(
-                [&m, side] {
-                    if (m.pressing_pad && chooses_here(side))
-                        pads::claim(*m.pressing_pad, side);
-                },
-                button_sound().string());
+            p->on_click([&m, side] {
+                if (m.pressing_pad && chooses_here(side) && pads::claim(*m.pressing_pad, side) && m.play_effect)
+                    m.play_effect(button_sound().string());
+            });
             return p;
         }).get();
         for (int step : {-1, +1}) {

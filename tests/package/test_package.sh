@@ -44,8 +44,8 @@ mkdir "$work/unpacked"
 dpkg-deb --extract "$deb" "$work/unpacked"
 desktop-file-validate "$work/unpacked/usr/share/applications/io.github.gullstrike.Gullstrike.desktop"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.gullstrike.Gullstrike.metainfo.xml"
-lintian --fail-on error "$deb" 2>&1 | grep -v "running with root privileges" || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian found errors"
+findings=$(lintian --fail-on error "$deb" 2>&1) || { echo "$findings" >&2; fail "lintian found errors"; }
+echo "$findings" | grep -v "running with root privileges" || true
 man -l "$work/unpacked/usr/share/man/man6/gullstrike.6.gz" >/dev/null 2>"$work/man.txt" || fail "the man page does not format"
 [ -s "$work/man.txt" ] && { cat "$work/man.txt" >&2; fail "the man page formats with warnings"; }
 
