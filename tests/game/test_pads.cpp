@@ -16,7 +16,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -257,6 +260,93 @@ TEST_F(PadInMenus, SouthUnderAPlateOfTheTeamChoiceGivesThePadThatSide)
     pad_frame();
     EXPECT_EQ(pads::pad_of(0), std::nullopt);
     EXPECT_EQ(plate_pixels(), without_pad);
+}
+
+// Two pads and no key: from the main menu to the team choice, each pad taking a side, the match
+// started with South, each side's turn played and ended by its own pad, and Start back to the menu.
+TEST_F(PadInMenus, TwoPadsPlayFromTheMainMenuThroughAMatchWithoutAKey)
+{
+    plat::ManualKeyState no_keys;
+    plat::set_key_state_source(&no_keys);
+    game.start_menu();
+    std::array<std::optional<VirtualPad>, 2> pad_of;
+    pad_of[0].emplace();
+    pad_of[1].emplace();
+    const auto step = [this](int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            game.step();
+            clock.advance(16);
+        }
+    };
+    const auto tap = [&](int side, SDL_GameControllerButton b) {
+        pad_of[static_cast<std::size_t>(side)]->button(b, true);
+        step();
+        pad_of[static_cast<std::size_t>(side)]->button(b, false);
+        step();
+    };
+    const auto focus_on = [&](int side, const std::string& name) {
+        vellum::Menu& menu = *game.menu->actual_menu();
+        tap(side, SDL_CONTROLLER_BUTTON_DPAD_DOWN); // shows the focus where it is
+        for (int i = 0; i < 12 && (!menu.focus() || menu.focus()->name != name); ++i) {
+            const plat::Point from = menu.focus()->rect.center(), to = menu.get_sprite(name)->rect.center();
+            // Up or down to the row first, then along it, as a player would.
+            const bool across = std::abs(to.y - from.y) < 60;
+            tap(side, across ? (to.x > from.x ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                             : (to.y > from.y ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
+        }
+        ASSERT_NE(menu.focus(), nullptr);
+        ASSERT_EQ(menu.focus()->name, name);
+    };
+    step();
+
+    focus_on(0, "play");
+    tap(0, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(game.menu->actual_menu()->name, "Play");
+    focus_on(0, "plateform1");
+    tap(0, SDL_CONTROLLER_BUTTON_A);
+    focus_on(1, "plateform2");
+    tap(1, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(pads::pad_of(0), pad_of[0]->id());
+    ASSERT_EQ(pads::pad_of(1), pad_of[1]->id());
+    focus_on(0, "playbutton");
+    tap(0, SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 600 && !game.partie; ++i)
+        step();
+    ASSERT_TRUE(game.partie) << "the match did not start";
+
+    // Each turn: its side's pad starts it, the other pad's end-turn button does nothing, its own ends it.
+    std::set<int> sides_played;
+    for (int turn = 0; turn < 3; ++turn) {
+        std::shared_ptr<Player> active;
+        for (int i = 0; i < 900 && !active; ++i) {
+            step();
+            for (const auto& p : game.partie->players())
+                if (!p->lock && p->input_lock && p->visible)
+                    active = p;
+        }
+        ASSERT_NE(active, nullptr) << "turn " << turn << " did not begin";
+        const int side = side_of_name(active->name);
+        tap(1 - side, SDL_CONTROLLER_BUTTON_Y);
+        EXPECT_TRUE(active->input_lock) << "the other side's pad started the turn";
+        tap(side, SDL_CONTROLLER_BUTTON_Y);
+        EXPECT_FALSE(active->input_lock) << "the side's own pad did not start its turn";
+        tap(1 - side, SDL_CONTROLLER_BUTTON_BACK);
+        step(5);
+        EXPECT_FALSE(active->lock) << "the other side's pad ended the turn";
+        tap(side, SDL_CONTROLLER_BUTTON_BACK);
+        step(5);
+        EXPECT_TRUE(active->lock) << "the side's own pad did not end its turn";
+        sides_played.insert(side);
+    }
+    EXPECT_EQ(sides_played, (std::set<int>{0, 1}));
+
+    tap(1, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(game.partie, nullptr) << "Start did not leave the match";
+    ASSERT_NE(game.menu, nullptr);
+    EXPECT_EQ(game.menu->actual_menu()->name, "Principal");
+    game.partie.reset();
+    game.menu.reset();
+    plat::set_key_state_source(nullptr);
 }
 
 // A match between two people, stepped frame by frame as the game does (the pads, then the match),
