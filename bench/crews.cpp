@@ -1,4 +1,5 @@
 #include "crews.hpp"
+#include "stats.hpp"
 
 #include "crew_ai/Crew.hpp"
 #include "crew_ai/CrewInput.hpp"
@@ -136,14 +137,6 @@ SceneResult scene(std::uint64_t seed, int shooter_x, int enemy_x, double enemy_d
     return r;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 } // namespace
 
 Replay record_crew_match(std::uint64_t seed, bool against_baseline)
@@ -199,9 +192,9 @@ void crews_bench(int matches)
                 "result), %.0f min of play\n",
                 wins, matches, losses, unfinished, static_cast<double>(frames) / 3600.0);
     std::printf("crews: the crew's work per frame on the match's thread: median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
-                percentile(plan, 0.5), percentile(plan, 0.99), plan.empty() ? 0.0 : *std::max_element(plan.begin(), plan.end()));
+                bench::percentile(plan, 0.5), bench::percentile(plan, 0.99), plan.empty() ? 0.0 : *std::max_element(plan.begin(), plan.end()));
     std::printf("crews: one plan on the worker: median %.0f ms, worst %.0f ms (%d frames allowed: %.0f ms at 60 fps)\n",
-                percentile(worker, 0.5), worker.empty() ? 0.0 : *std::max_element(worker.begin(), worker.end()),
+                bench::percentile(worker, 0.5), worker.empty() ? 0.0 : *std::max_element(worker.begin(), worker.end()),
                 Crew::think_frames, Crew::think_frames * 1000.0 / 60);
 
     // Two crews against each other, as the end-to-end test plays them: how long a match lasts.

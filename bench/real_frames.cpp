@@ -1,6 +1,7 @@
 #include "real_frames.hpp"
 
 #include "start_game.hpp"
+#include "stats.hpp"
 
 #include "x_player.hpp"
 
@@ -62,14 +63,6 @@ struct Phase {
     long long to_us = 0;
 };
 
-double percentile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(static_cast<double>(v.size()) * q))];
-}
-
 void report_phase(const Phase& phase, const std::vector<Swap>& log)
 {
     std::vector<double> intervals;
@@ -97,7 +90,7 @@ void report_phase(const Phase& phase, const std::vector<Swap>& log)
     std::printf("real frames, %s: %.1f fps, fewest in a second %lld, median %.1f ms, p95 %.1f ms, worst %.1f ms, "
                 "CPU %.1f ms per frame\n",
                 phase.name.c_str(), static_cast<double>(intervals.size()) / seconds, fewest,
-                percentile(intervals, 0.5), percentile(intervals, 0.95),
+                bench::percentile(intervals, 0.5), bench::percentile(intervals, 0.95),
                 *std::max_element(intervals.begin(), intervals.end()), cpu_ms / static_cast<double>(intervals.size()));
 }
 

@@ -10,7 +10,7 @@ namespace vellum {
 
 namespace {
 
-const std::filesystem::path& required_font(const Menu_Manager& manager)
+const std::filesystem::path& required_input_font(const Menu_Manager& manager)
 {
     if (!manager.FONT)
         throw std::logic_error("You must define the FONT of your MenuManager to use Inputbox");
@@ -25,7 +25,7 @@ InputBox::InputBox(std::string name_, const std::filesystem::path& path, Menu_Ma
       max_char(max_char_), text_colour(text_color.value()), inactive_colour_(text_color.value()),
       active_colour_(alter_text_color.value())
 {
-    const std::filesystem::path& font = required_font(manager);
+    const std::filesystem::path& font = required_input_font(manager);
     FONT = plat::Font::open(font, get_text_size());
 }
 

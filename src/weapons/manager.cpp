@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 // Where each icon sits around the character: rifle up-left, launcher above, chainsaw up-right.
 constexpr plat::Point wheel_offsets[] = {{-20, -20}, {0, -35}, {20, -20}};
 // The icons of the weapons not in hand are dimmed to this alpha (255 x 0.35, truncated).
@@ -84,6 +82,7 @@ void inventory::update(Player& owner, Game& game)
             MixeurAudio::play_effect(PATH / "assets" / "sound" / "error.wav", 1);
     }
 
+    using std::numbers::pi;
     angle = std::clamp(angle + owner.y_axis.get() * 0.05 * game.serialized, -pi / 2, pi / 2);
 
     current_weapon->update(Vec2{static_cast<double>(owner.rect.centerx()), static_cast<double>(owner.rect.centery())},
@@ -99,6 +98,7 @@ void inventory::select(std::uint32_t now)
     if (!theta || last_switch_time + cooldown >= now)
         return;
     last_switch_time = now;
+    using std::numbers::pi;
     if (*theta >= 0 && *theta < pi / 4)
         index = 2;
     else if (*theta > 3 * pi / 4 && *theta <= pi)

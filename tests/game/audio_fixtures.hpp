@@ -23,6 +23,9 @@ namespace audio_fixtures {
 
 namespace fs = std::filesystem;
 
+// The mixer's sample rate, at which the music files here are written.
+constexpr int rate = 44100;
+
 inline fs::path make_temp_dir(const char* stem)
 {
     std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";

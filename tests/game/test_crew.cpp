@@ -78,8 +78,6 @@ protected:
     long long frames = 0;
 };
 
-} // namespace
-
 TEST_F(CrewMatch, ATurnFiresWithinItsFifteenSecondsAndEnds)
 {
     Game game;
@@ -236,3 +234,5 @@ TEST_F(CrewMatch, ThePauseKeyStillLeavesDuringAComputerTurn)
     ASSERT_TRUE(end);
     EXPECT_FALSE(end->result);
 }
+
+} // namespace

@@ -11,7 +11,6 @@ using namespace audio_fixtures;
 
 namespace {
 
-constexpr int rate = 44100;
 constexpr std::size_t half_second = rate / 2;
 
 std::vector<std::int16_t> samples_of(const MusicQueue::Item& item)

@@ -16,7 +16,6 @@
 namespace {
 
 using namespace weapon_fixture;
-constexpr double pi = std::numbers::pi;
 
 // The match as the camera shows it at zoom 1 on a screen of the scene's size, so a world point
 // reaches the HUD at 720/1536 of its coordinates.
@@ -226,7 +225,7 @@ TEST_F(Inventory, AimFollowsTheHoldersVerticalAxisUpToAQuarterTurnAndCarriesOver
     const struct {
         bool up;
         double limit;
-    } cases[] = {{true, pi / 2}, {false, -pi / 2}};
+    } cases[] = {{true, std::numbers::pi / 2}, {false, -std::numbers::pi / 2}};
     for (const auto& c : cases) {
         auto p = holder("perso_1", launcher);
         auto& hands = *p->weapon_manager;
@@ -234,7 +233,7 @@ TEST_F(Inventory, AimFollowsTheHoldersVerticalAxisUpToAQuarterTurnAndCarriesOver
             p->y_axis.update(c.up, !c.up); // the character's own axes, as its update moves them
             frame(*p);
             if (i == 30) {
-                EXPECT_LT(std::abs(hands.angle), pi / 2);
+                EXPECT_LT(std::abs(hands.angle), std::numbers::pi / 2);
             }
         }
         EXPECT_EQ(hands.angle, c.limit);

@@ -16,7 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int rate = 44100;
 constexpr Uint32 half_second_bytes = rate / 2 * 4;
 
 // The mixer on SDL's disk driver: what it plays is written, sample for sample, to a file.
