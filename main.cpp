@@ -213,10 +213,14 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     Workers workers;
     try {
-        // The music worker is forked before SDL starts, so it inherits none of SDL's threads.
+        // Both workers are forked before SDL starts, so they inherit none of SDL's, the GL driver's or
+        // the renderer's threads: a fork keeps only the thread that calls it, and a lock another
+        // thread held at that moment (an allocator's) would stay taken in the child for good.
         workers.music = std::make_unique<generator>(PATH / "assets/music/Halloween LOOP.wav");
         workers.music->start();
         MixeurAudio::gn = workers.music.get();
+        workers.presence = std::make_unique<Presence>(Presence::default_application_id());
+        workers.presence->start();
 
         Display display(render::WindowMode::saved_full_screen(PATH));
         Camera::install_mouse();
@@ -239,8 +243,6 @@ int main(int argc, char** argv)
         game.backend = backend.get();
         game.window_mode = &window_mode;
         game.replay_at_start = options.replay;
-        workers.presence = std::make_unique<Presence>(Presence::default_application_id());
-        workers.presence->start();
         game.rcp = workers.presence.get();
         GAME = &game;
         Camera::create(PATH);

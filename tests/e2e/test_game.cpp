@@ -174,8 +174,8 @@ TEST_F(GameFaults, AKilledGameLeavesNoSharedMemorySegment)
 
 TEST_F(GameFaults, AKilledMusicWorkerComesBackAndTheMatchGoesOn)
 {
-    // The music worker is forked before the window, the presence worker after it; a match begins by
-    // starting the music worker afresh.
+    // The music worker is forked first, the presence worker next, both before the window; a match
+    // begins by starting the music worker afresh.
     const auto at_start = settled_workers();
     ASSERT_EQ(at_start.size(), 2u);
     const pid_t presence = at_start.back();
