@@ -1,6 +1,6 @@
 # Debian packages the game needs to build, run and test. Sourced by run.sh and test.sh.
 GULL_PACKAGES=(
-  cmake g++ pkg-config
+  cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-gfx-dev
   libgl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libgtest-dev
   libsndfile1-dev libsamplerate0-dev libboost-dev libenet-dev libfluidsynth-dev fluid-soundfont-gm fonts-leckerli-one fonts-dejavu-core libstb-dev xdg-utils
@@ -8,6 +8,9 @@ GULL_PACKAGES=(
   dpkg-dev lintian desktop-file-utils appstream xdotool
   clang libclang-rt-14-dev
 )
+
+# New build trees use Ninja; a tree made before keeps the generator it was made with.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 
 install_missing_packages() {
   local missing=()

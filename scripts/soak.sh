@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The long runs that ./test.sh leaves out: two computer crews play a whole match on the sanitized
-# program, and the monkey plays menus and matches for GULL_MONKEY_SECONDS (900 unless given).
+# program, and the monkey plays menus and matches for a quarter of an hour.
 # Builds what they need as ./test.sh does (nothing when it is already built), then runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -91,6 +91,8 @@ void GameRun::log_frames() { log_frames_ = true; }
 
 void GameRun::on_display(const std::string& display) { display_ = display; }
 
+void GameRun::set_env(const std::string& name, const std::string& value) { env_.emplace_back(name, value); }
+
 void GameRun::use_program(const fs::path& exe)
 {
     fs::copy_file(exe, root_ / "gullstrike", fs::copy_options::overwrite_existing);
@@ -150,6 +152,8 @@ void GameRun::start(const std::vector<std::string>& args)
         ::unsetenv("TMPDIR");
         if (!display_.empty())
             ::setenv("DISPLAY", display_.c_str(), 1);
+        for (const auto& [name, value] : env_)
+            ::setenv(name.c_str(), value.c_str(), 1);
         const std::string out = (root_ / "stdout.txt").string();
         const std::string err = (root_ / "stderr.txt").string();
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -36,6 +37,8 @@ public:
     void use_program(const std::filesystem::path& exe);
     // Before start: one asset (a path under assets/) is another file, as in another version of the game.
     void replace_asset(const std::filesystem::path& asset, const std::filesystem::path& with);
+    // Before start: one more variable in the program's environment.
+    void set_env(const std::string& name, const std::string& value);
     // The frames the log holds for a scene ("match", "end", a menu's name); complete once the game
     // has ended.
     std::size_t frames_of(const std::string& scene) const;
@@ -76,6 +79,7 @@ private:
     bool record_sound_ = false;
     bool log_frames_ = false;
     std::string display_;
+    std::vector<std::pair<std::string, std::string>> env_;
 };
 
 // True while a process exists and is not a zombie.

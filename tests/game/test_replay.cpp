@@ -80,8 +80,6 @@ protected:
     fs::path dir;
 };
 
-} // namespace
-
 TEST(ReplayFormat, EncodesEveryFieldAndDecodesItBack)
 {
     const Replay r = small_replay();
@@ -283,8 +281,6 @@ TEST_F(ReplayFiles, AFolderThatCannotBeWrittenFailsTheStoreNamingThePath)
     }
 }
 
-namespace {
-
 // A whole match played by a script that reads the match as a player reads the screen: side 1's
 // characters walk left into the sea, side 2's fire and end their turn. Frames take 16 or 17 ms,
 // now and then 33.
@@ -429,8 +425,6 @@ protected:
     int t = 0;
 };
 
-} // namespace
-
 TEST_F(ScriptedMatch, PlaysBackToTheSameStateEverySecondAndTheSameResult)
 {
     const Outcome played = record_match(20261217);
@@ -463,6 +457,9 @@ TEST_F(ScriptedMatch, PlaysBackToTheSameStateEverySecondAndTheSameResult)
     if (child == 0) {
         setenv("GULL_REPLAY_CHILD_FILE", file.c_str(), 1);
         setenv("GULL_REPLAY_CHILD_EXPECT", expect.c_str(), 1);
+        // The one test runs whichever share of the tests this process was given.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         execl("/proc/self/exe", "game_tests", "--gtest_filter=ScriptedMatch.FreshProcessPlaysTheFileBack", nullptr);
         _exit(127);
     }
@@ -485,8 +482,6 @@ TEST_F(ScriptedMatch, FreshProcessPlaysTheFileBack)
     EXPECT_EQ(std::to_string(watched.final_hash) + " " + std::to_string(watched.frames), expect);
 }
 
-namespace {
-
 // A key-state source that counts the reads made of it: the match's step must make none.
 class CountedKeys final : public plat::KeyStateSource {
 public:
@@ -497,8 +492,6 @@ public:
     }
     int reads = 0;
 };
-
-} // namespace
 
 // The same recorded inputs, whatever feeds them in: the keyboard as the match was played, the
 // recording played back at another screen size, and the headless step with no screen at all.
@@ -617,3 +610,5 @@ TEST_F(ScriptedMatch, ThePauseKeyLeavesAPlayback)
         EXPECT_FALSE(e.result);
     }
 }
+
+} // namespace
