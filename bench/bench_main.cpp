@@ -522,12 +522,13 @@ int main(int argc, char** argv)
         composed_match_frame();
         return 0;
     }
-    // `... crews N` plays N headless matches of the computer crew against a random one.
+    // `... crews N [LEVEL OTHER]` plays each level of computer crew against the one below it over N
+    // seeded headless matches (or only LEVEL against OTHER: Easy, Normal, Hard, random).
     if (argc > 2 && std::string(argv[2]) == "crews") {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        crews_bench(argc > 3 ? std::max(0, std::atoi(argv[3])) : 20);
+        crews_bench(argc > 3 ? std::max(0, std::atoi(argv[3])) : 20, argc > 5 ? argv[4] : "", argc > 5 ? argv[5] : "");
         return 0;
     }
     // `... verify [FILE]` times the program's headless check of recorded matches; FILE keeps one.

@@ -1,6 +1,11 @@
 #pragma once
 // The computer crew's strength and cost, measured on headless matches at simulated time.
-void crews_bench(int matches);
+#include <string>
+
+// Each level of computer crew against the one below it, and Hard against the random baseline, over
+// `matches` seeded headless matches a series; then each level's first shot in fixed scenes. With
+// `only_a` and `only_b` ("Hard", "Normal"), that one series alone.
+void crews_bench(int matches, const std::string& only_a = "", const std::string& only_b = "");
 
 #include "game_manager/Replay.hpp"
 

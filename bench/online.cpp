@@ -110,11 +110,17 @@ void online_bench(const std::string& root, int matches)
             std::printf("online %d: a program did not show its team choice\n", match);
             continue;
         }
-        // Both sides Computer, each chosen on its own machine; the host starts.
-        guest.x.click(1402, 821);
+        // Both sides "Computer: Normal" (two clicks of a sign), each chosen on its own machine; the
+        // host starts.
+        for (int click = 0; click < 2; ++click) {
+            guest.x.click(1402, 821);
+            std::this_thread::sleep_for(600ms);
+        }
         std::this_thread::sleep_for(2s);
-        host.x.click(518, 821);
-        std::this_thread::sleep_for(600ms);
+        for (int click = 0; click < 2; ++click) {
+            host.x.click(518, 821);
+            std::this_thread::sleep_for(600ms);
+        }
         host.x.click(960, 540);
         const auto end = std::chrono::steady_clock::now() + 10min;
         while (std::chrono::steady_clock::now() < end && (host.game.frames_of("end") == 0 || guest.game.frames_of("end") == 0))

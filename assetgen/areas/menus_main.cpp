@@ -1378,17 +1378,19 @@ void register_menus_main(Manifest& m)
                save_png(make_sheet(frames, 288, 96), c.out);
            }});
 
-    // Who plays each side, under its plate: frame 0 a person, frame 1 the computer.
+    // Who plays each side, under its plate, in the order a click turns the sign through.
     m.add({.path = "menu/play/side_sign.png",
-           .tile_w = 65,
+           .tile_w = 113,
            .tile_h = 19,
-           .frames = 2,
-           .requires_ = "two 65 x 19 signs shown at 4 under a plate: \"Player\", then \"Computer\"",
+           .frames = 4,
+           .requires_ = "four 113 x 19 signs shown at 4 under a plate: \"Player\", \"Computer: Easy\", "
+                        "\"Computer: Normal\", \"Computer: Hard\"",
            .make = [](const Context& c) {
                std::vector<Surface> frames;
-               frames.push_back(carved_plank(c.font, "Player", 64, 18, 21));
-               frames.push_back(carved_plank(c.font, "Computer", 64, 18, 22));
-               save_png(make_sheet(frames, 65, 19), c.out);
+               int seed = 21;
+               for (const char* words : {"Player", "Computer: Easy", "Computer: Normal", "Computer: Hard"})
+                   frames.push_back(carved_plank(c.font, words, 112, 18, seed++));
+               save_png(make_sheet(frames, 113, 19), c.out);
            }});
 
     // Online screen: the team choice's chained sign over two buttons, and a box for the address to

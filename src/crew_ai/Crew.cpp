@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,6 @@ constexpr double charge_start = 0.1;
 // How far the steered aim and the read charge may land from the chosen ones.
 constexpr double aim_error = 0.012;
 constexpr double charge_error = 0.02;
-// The simulation steps a plan may take before its last candidates: about half a second here.
-constexpr long long work_budget = 900000;
 
 // The key that turns the weapon wheel to each weapon: rifle left, launcher up, chainsaw right.
 Control wheel_key(int weapon) { return weapon == rifle ? Control::left : weapon == launcher ? Control::up : Control::right; }
@@ -73,16 +72,24 @@ ShotSpec shot_of(const Crew::Candidate& c, const plat::Rect& at, int me, double 
 
 // What a candidate is worth: damage to the enemies and, far above it, throwing them out; harm to
 // its own crew, and above all to itself, counts against it.
-double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candidate& c, long long& work)
+double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candidate& c, const CrewSkill& skill,
+             long long& work)
 {
     SimBody& body = world.bodies[static_cast<std::size_t>(me)];
     const plat::Rect home = body.rect;
     body.rect = spot.rect;
     body.sprite->rect = spot.rect;
     const ShotSpec shot = shot_of(c, spot.rect, me, body.launcher_length);
+    // The sea where it will stand: risen to its height to come, and by the shot's own impacts (a
+    // grenade's 15 pixels, a pixel and a half for each bullet or cut), as the map raises it.
+    const double water_now = world.water_level;
+    if (skill.sea_ahead)
+        world.water_level = std::min(world.water_level, world.water_target) -
+                            (c.weapon == launcher ? 15.0 : 1.5 * shot.hits);
     const ShotResult r = c.weapon == chainsaw ? impact_at(world, shot, shot.start)
                          : c.weapon == rifle  ? play_burst(world, shot)
                                               : play_shot(world, shot);
+    world.water_level = water_now;
     body.rect = home;
     body.sprite->rect = home;
     work += r.work;
@@ -97,7 +104,7 @@ double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candid
             s -= e.damage * 1.5 + (e.drowned ? 800 : 0);
         else {
             touched_enemy = true;
-            s += e.damage + (e.drowned ? 400 + (b.life <= 0 ? 200 : 0) : 0);
+            s += e.damage + (e.drowned && skill.sea_throws ? 400 + (b.life <= 0 ? 200 : 0) : 0);
         }
     }
     if (!touched_enemy) {
@@ -121,7 +128,50 @@ double score(SimWorld& world, int me, const Crew::Spot& spot, const Crew::Candid
 
 } // namespace
 
-Crew::Crew(std::uint64_t seed, CrewSkill skill) : skill_(skill), chance_(seed) {}
+CrewSkill CrewSkill::of(Side level)
+{
+    CrewSkill s;
+    switch (level) {
+    case Side::easy:
+        // Stands where it is, weighs a few aims, sees only the damage it does, aims and charges
+        // loosely, and takes its time: a beginner can watch it and answer.
+        s.aim_noise = 0.11;
+        s.charge_noise = 0.2;
+        s.aim_step = 0.3;
+        s.charges = {0.7, 1.3, 2.0};
+        s.walks = {};
+        s.sea_throws = false;
+        s.careful = false;
+        s.think_frames = 75;
+        break;
+    case Side::hard:
+        // Weighs more aims, charges and places, and where the sea will stand; it takes over a
+        // second to think it through, the time its steps take here with room to spare.
+        s.aim_step = 0.1;
+        s.charges = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+        s.walks = {15, 35, 60, 90};
+        s.sea_ahead = true;
+        s.think_frames = 72;
+        s.work_budget = 1500000;
+        break;
+    case Side::player:
+    case Side::normal:
+        // The plain crew, its hand a little unsteady.
+        s.aim_noise = 0.04;
+        s.charge_noise = 0.08;
+        break;
+    }
+    return s;
+}
+
+CrewSkill CrewSkill::random_baseline()
+{
+    CrewSkill s;
+    s.random_shots = true;
+    return s;
+}
+
+Crew::Crew(std::uint64_t seed, CrewSkill skill) : skill_(std::move(skill)), chance_(seed) {}
 
 Crew::~Crew()
 {
@@ -132,7 +182,7 @@ Crew::~Crew()
 }
 
 Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::optional<Candidate> keep,
-                           const std::atomic<bool>* stop)
+                           const CrewSkill& skill, const std::atomic<bool>* stop)
 {
     // The worker's own copy: scoring moves the shooter about in it.
     SimWorld world;
@@ -140,6 +190,7 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
     world.terrain.mask = source.terrain.mask;
     world.world = source.world;
     world.water_level = source.water_level;
+    world.water_target = source.water_target;
     world.heals = source.heals;
     for (const SimBody& b : source.bodies) {
         SimBody copy;
@@ -160,17 +211,17 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
     const SimBody& body = world.bodies[static_cast<std::size_t>(me)];
     plan.spots.push_back({0, 0, body.rect, false});
     if (walks)
-        for (int frames : {15, 35, 60})
+        for (int frames : skill.walks)
             for (int direction : {-1, 1})
                 if (const auto w = walk(world, body, direction, frames))
                     plan.spots.push_back({direction, frames, w->rect, w->reaches_heal});
     std::vector<Candidate> candidates;
     for (int spot = 0; spot < static_cast<int>(plan.spots.size()); ++spot)
         for (bool right : {true, false}) {
-            for (double a = -0.45; a <= 1.36; a += 0.15)
+            for (double a = -0.45; a <= 1.36; a += skill.aim_step)
                 candidates.push_back({spot, rifle, a, right, 1});
-            for (double a = -0.3; a <= 1.36; a += 0.15)
-                for (double charge : {0.55, 0.9, 1.25, 1.6, 2.0})
+            for (double a = -0.3; a <= 1.36; a += skill.aim_step)
+                for (double charge : skill.charges)
                     candidates.push_back({spot, launcher, a, right, charge});
             candidates.push_back({spot, chainsaw, 0, right, 1});
         }
@@ -184,14 +235,14 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
         // A bounded amount of imagining, counted in simulation steps rather than time, so the plan is
         // the same on every machine and ready within its frames here; the spot where it stands comes
         // first, the farthest walks last.
-        if ((stop && *stop) || plan.work > work_budget)
+        if ((stop && *stop) || plan.work > skill.work_budget)
             break;
-        scored.emplace_back(score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c, plan.work), c);
+        scored.emplace_back(score(world, me, plan.spots[static_cast<std::size_t>(c.spot)], c, skill, plan.work), c);
     }
     // The aim and the charge land a little off the chosen ones: of the best candidates, the one whose
     // worst outcome within that error is best, so a shot that only grazes its target is not preferred
     // to one that strikes it squarely.
-    const std::size_t finalists = std::min<std::size_t>(scored.size(), 16);
+    const std::size_t finalists = std::min<std::size_t>(scored.size(), skill.careful ? 16 : 1);
     std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(finalists), scored.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
     plan.score = -std::numeric_limits<double>::infinity();
@@ -206,7 +257,7 @@ Crew::Plan Crew::make_plan(const SimWorld& source, int me, bool walks, std::opti
             Candidate off = c;
             off.angle += da;
             off.charge += dc;
-            worst = std::min(worst, score(world, me, spot, off, plan.work));
+            worst = std::min(worst, score(world, me, spot, off, skill, plan.work));
         }
         if (worst > plan.score) {
             plan.score = worst;
@@ -238,9 +289,9 @@ void Crew::begin_planning(const Partie& match, const Player& me, bool walks, std
         return;
     }
     stop_ = std::make_shared<std::atomic<bool>>(false);
-    planning_ = std::async(std::launch::async, [world, index, walks, keep, stop = stop_] {
+    planning_ = std::async(std::launch::async, [world, index, walks, keep, skill = skill_, stop = stop_] {
         const auto t0 = std::chrono::steady_clock::now();
-        Plan plan = make_plan(*world, index, walks, keep, stop.get());
+        Plan plan = make_plan(*world, index, walks && !skill.walks.empty(), keep, skill, stop.get());
         plan.took_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return plan;
     });
@@ -258,8 +309,11 @@ void Crew::take_plan(const Player& me)
     if (!plan_.best)
         return;
     aim_ = plan_.best->angle;
+    charge_ = plan_.best->charge;
     if (skill_.aim_noise > 0)
         aim_ += plat::normal(chance_, 0, skill_.aim_noise);
+    if (skill_.charge_noise > 0)
+        charge_ += plat::normal(chance_, 0, skill_.charge_noise);
     if (std::getenv("GULL_CREW_DEBUG"))
         std::fprintf(stderr, "crew %s: weapon %d angle %.2f right %d charge %.2f spot %d score %.1f (%zu spots, work %lld, %.0f ms)\n",
                      me.name.c_str(), plan_.best->weapon, plan_.best->angle, plan_.best->right, plan_.best->charge,
@@ -332,7 +386,7 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
         break;
     }
     case Phase::think:
-        if (phase_frame_ >= think_frames) {
+        if (phase_frame_ >= skill_.think_frames) {
             take_plan(me);
             if (!plan_.best)
                 next(Phase::end);
@@ -414,7 +468,7 @@ void Crew::act(const Partie& match, const Player& me, bool respawning, std::uint
                                    ? dynamic_cast<const Launcher*>(hands.weapon_list[static_cast<std::size_t>(hands.index)].get())
                                    : nullptr;
             const double now = held && phase_frame_ > 2 ? held->factor : charge_start;
-            holding = phase_frame_ <= 2 || (now + charge_step / 2 < best->charge && phase_frame_ < 90);
+            holding = phase_frame_ <= 2 || (now + charge_step / 2 < charge_ && phase_frame_ < 90);
         }
         if (holding)
             press(input, Control::interact, true);

@@ -35,6 +35,7 @@ std::unique_ptr<SimWorld> SimWorld::of(const Partie& match)
     w->terrain.mask = match.map->mask;
     w->world = match.map->rect;
     w->water_level = match.map->water_level;
+    w->water_target = match.map->water_target;
     for (const auto& p : match.players()) {
         SimBody b;
         b.side2 = p->name.rfind("j2", 0) == 0;

@@ -31,6 +31,7 @@ struct SimWorld {
     plat::Sprite terrain;
     plat::Rect world;
     double water_level = 0;
+    double water_target = 0; // where the sea is moving to; smaller is higher
     std::vector<SimBody> bodies; // in the order of the match's players()
     std::vector<plat::Rect> heals; // the pick-up shields
 

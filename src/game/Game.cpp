@@ -345,8 +345,8 @@ void Game::start_partie(const std::string& j1, const std::string& j2, std::optio
         start.seed = *seed;
         start.team1 = j1;
         start.team2 = j2;
-        start.computer1 = sides[0] == Side::computer;
-        start.computer2 = sides[1] == Side::computer;
+        start.side1 = sides[0];
+        start.side2 = sides[1];
         online->start(start);
     }
     begin_partie(j1, j2, *seed, take_prepared_match(), sides, true);
@@ -384,8 +384,7 @@ void Game::begin_online_partie(const net::Start& start)
 {
     release_menus();
     MixeurAudio::stop("all");
-    const std::array<Side, 2> sides{start.computer1 ? Side::computer : Side::player,
-                                    start.computer2 ? Side::computer : Side::player};
+    const std::array<Side, 2> sides{start.side1, start.side2};
     begin_partie(start.team1, start.team2, start.seed, take_prepared_match(), sides, true);
     online->attach(*partie);
     if (rcp && online->kind() == Online::Kind::watcher) {
@@ -441,9 +440,9 @@ void Game::begin_partie(const std::string& j1, const std::string& j2, std::uint6
     // A crew's own chance comes from the match's seed, so a seeded match plays the same; a playback
     // has no crews, its recording holds what they did.
     for (std::size_t i = 0; i < 2; ++i)
-        if (with_crews && sides[i] == Side::computer)
-            partie->inputs[i] =
-                std::make_unique<CrewInput>(std::make_unique<Crew>(seed ^ (0x9e3779b97f4a7c15ULL * (i + 1))));
+        if (with_crews && is_crew(sides[i]))
+            partie->inputs[i] = std::make_unique<CrewInput>(
+                std::make_unique<Crew>(seed ^ (0x9e3779b97f4a7c15ULL * (i + 1)), CrewSkill::of(sides[i])));
     partie->add_sides(j1, j2);
     if (MixeurAudio::gn)
         MixeurAudio::gn->reset();

@@ -35,8 +35,8 @@ std::uint32_t checksum(std::span<const std::uint8_t> bytes)
 Side read_side(ByteReader& r)
 {
     const std::uint8_t b = r.byte();
-    if (b > static_cast<std::uint8_t>(Side::computer))
-        throw BytesError("a side that is neither a player nor the computer");
+    if (b > static_cast<std::uint8_t>(last_side_value))
+        throw BytesError("a side that is neither a player nor a computer crew");
     return static_cast<Side>(b);
 }
 

@@ -7,6 +7,7 @@
 #include "values/Cycle.hpp"
 #include "input/Keyboard.hpp"
 #include "input/Pads.hpp"
+#include "settings/SideChoice.hpp"
 #include "audio/MixeurAudio.hpp"
 #include "game/constant.hpp"
 #include "animation/sprite_sheet.hpp"
@@ -37,22 +38,23 @@ animated_sprite::animated_sprite(std::string name_, Menu_Manager& manager_, std:
     initial_size = Vector2(w, h);
 }
 
-TwoPictureButton::TwoPictureButton(std::string name, std::filesystem::path sheet, int tile_w, int tile_h,
-                                   Menu_Manager& manager)
-    : Button(std::move(name), sheet, manager), sheet_path_(std::move(sheet)), tile_w_(tile_w), tile_h_(tile_h)
+SheetButton::SheetButton(std::string name, std::filesystem::path sheet, int tile_w, int tile_h, int pictures,
+                         Menu_Manager& manager)
+    : Button(std::move(name), sheet, manager), sheet_path_(std::move(sheet)), tile_w_(tile_w), tile_h_(tile_h),
+      pictures_(pictures)
 {
 }
 
-void TwoPictureButton::attach_sheet()
+void SheetButton::attach_sheet()
 {
     const plat::Point centre = rect.center();
-    rect.w /= 2;
+    rect.w /= pictures_;
     rect.set_center(centre.x, centre.y);
     sheet_ = std::make_shared<sprite_sheet>(sheet_path_, tile_w_, tile_h_);
     sheet_->config(rect.w, rect.h);
 }
 
-void TwoPictureButton::show(int picture) { set_image((*sheet_)[picture].copy()); }
+void SheetButton::show(int picture) { set_image((*sheet_)[picture].copy()); }
 
 plat::Surface& animated_sprite::image()
 {
@@ -115,32 +117,41 @@ public:
     std::shared_ptr<sprite_sheet> spritesheet;
 };
 
-// Who plays a side: a sign under its plate that a click turns between "Player" and "Computer".
-// Every new menu tree starts with people on both sides.
-class SideSign final : public TwoPictureButton {
+// Who plays a side: a sign under its plate that a click turns through "Player", "Computer: Easy",
+// "Computer: Normal", "Computer: Hard" and back. A new menu tree starts each sign at the choice last
+// made there, which the settings file keeps.
+class SideSign final : public SheetButton {
 public:
-    SideSign(const std::string& name, Menu_Manager& manager)
-        : TwoPictureButton(name, PATH / "assets/menu/play/side_sign.png", 65, 19, manager)
+    SideSign(const std::string& name, Menu_Manager& manager, Side who)
+        : SheetButton(name, PATH / "assets/menu/play/side_sign.png", side_sign_w, side_sign_h, 4, manager), who(who)
     {
     }
 
     void attach_sheet()
     {
-        TwoPictureButton::attach_sheet();
-        show(computer ? 1 : 0);
+        SheetButton::attach_sheet();
+        show(picture_of(who));
     }
-    void toggle()
+    void turn() { set(next_on_sign(who)); }
+    void set(Side by)
     {
-        computer = !computer;
-        show(computer ? 1 : 0);
-    }
-    void set(bool by_computer)
-    {
-        if (by_computer != computer)
-            toggle();
+        who = by;
+        show(picture_of(who));
     }
 
-    bool computer = false;
+    static constexpr int side_sign_w = 113;
+    static constexpr int side_sign_h = 19;
+    Side who;
+
+private:
+    // The sheet's pictures are in the order the sign turns through.
+    static int picture_of(Side s)
+    {
+        int picture = 0;
+        for (Side at = Side::player; at != s; at = next_on_sign(at))
+            ++picture;
+        return picture;
+    }
 };
 
 struct PreviewSize {
@@ -274,6 +285,7 @@ void build_play(Menu& menu)
         std::array<SideSign*, 2> signs{};
     };
     auto sides = std::make_shared<Sides>();
+    const std::array<Side, 2> last_chosen = side_choice::saved(PATH);
     // A preview stands on its plate: its centre at the plate's centre raised by the frame's height.
     auto stand_on_plate = [](animated_sprite& perso, const Plate& plate) {
         perso.set_position(Vector2(plate.rect.centerx(), plate.rect.centery() - perso.image_size().y));
@@ -316,14 +328,17 @@ void build_play(Menu& menu)
             });
         }
         sides->signs[side] = menu.add_sprite([&] {
-            auto sign = std::make_shared<SideSign>(side == 0 ? "side1" : "side2", m);
+            auto sign = std::make_shared<SideSign>(side == 0 ? "side1" : "side2", m,
+                                                   last_chosen[static_cast<std::size_t>(side)]);
             sign->set_scale(Vector2(4.0, 4.0));
             sign->set_position(Vector2(x, 0.76));
             sign->attach_sheet();
             sign->on_click(
-                [self = sign.get(), side] {
-                    if (chooses_here(side))
-                        self->toggle();
+                [s = sides.get(), side] {
+                    if (!chooses_here(side))
+                        return;
+                    s->signs[static_cast<std::size_t>(side)]->turn();
+                    side_choice::save(PATH, {s->signs[0]->who, s->signs[1]->who});
                 },
                 button_sound().string());
             return sign;
@@ -351,7 +366,7 @@ void build_play(Menu& menu)
             if (!online)
                 return;
             if (const int local = online->local_side(); local >= 0)
-                online->choose(s->plates[local]->cycle.name(), s->signs[local]->computer);
+                online->choose(s->plates[local]->cycle.name(), s->signs[local]->who);
             for (int side = 0; side < 2; ++side) {
                 const auto& choice = online->choices()[static_cast<std::size_t>(side)];
                 if (side == online->local_side() || !choice)
@@ -364,7 +379,8 @@ void build_play(Menu& menu)
                     perso.manager->load(plate.cycle.name());
                     stand_on_plate(perso, plate);
                 }
-                s->signs[side]->set(choice->computer);
+                if (s->signs[side]->who != choice->who)
+                    s->signs[side]->set(choice->who);
             }
         });
         return zone;
@@ -396,9 +412,8 @@ void build_play(Menu& menu)
     // The table of plates and previews lives with the explosion's sheet, the last thing to need it;
     // the arrows hold plain pointers to it, as they live in the same menu.
     explosion_sheet->add_on_end([sides] {
-        const auto side_of = [&sides](int i) { return sides->signs[static_cast<std::size_t>(i)]->computer ? Side::computer : Side::player; };
         GAME->start_partie(sides->plates[0]->cycle.name(), sides->plates[1]->cycle.name(), std::nullopt,
-                           {side_of(0), side_of(1)});
+                           {sides->signs[0]->who, sides->signs[1]->who});
     });
 }
 

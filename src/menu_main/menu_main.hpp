@@ -41,12 +41,12 @@ public:
     vellum::Vector2 cursor_position;
 };
 
-// A button showing one of two pictures that its sheet holds side by side, each tile_w x tile_h: a
-// sign a click turns, a plank naming the choice made.
-class TwoPictureButton : public vellum::Button {
+// A button showing one of the pictures its sheet holds side by side, each tile_w x tile_h: a sign a
+// click turns, a plank naming the choice made.
+class SheetButton : public vellum::Button {
 public:
-    TwoPictureButton(std::string name, std::filesystem::path sheet, int tile_w, int tile_h,
-                     vellum::Menu_Manager& manager);
+    SheetButton(std::string name, std::filesystem::path sheet, int tile_w, int tile_h, int pictures,
+                vellum::Menu_Manager& manager);
     // After the button is scaled and placed: it is one picture wide, about the same centre, and shows
     // its pictures cut at that size.
     void attach_sheet();
@@ -56,6 +56,7 @@ private:
     std::filesystem::path sheet_path_;
     int tile_w_;
     int tile_h_;
+    int pictures_;
     std::shared_ptr<sprite_sheet> sheet_;
 };
 

@@ -61,10 +61,10 @@ StepLook step_look(int n)
 }
 
 // The window's mode, named on its plank ("Full screen" or "Window"); a click switches it, as F11 does.
-class ModeButton final : public TwoPictureButton {
+class ModeButton final : public SheetButton {
 public:
     explicit ModeButton(Menu_Manager& manager)
-        : TwoPictureButton("display_mode", PATH / "assets/menu/settings/displaymode.png", 96, 28, manager)
+        : SheetButton("display_mode", PATH / "assets/menu/settings/displaymode.png", 96, 28, 2, manager)
     {
     }
     void show_mode(bool full_screen) { show(full_screen ? 0 : 1); }

@@ -33,7 +33,7 @@ void write(ByteWriter& w, const Choice& m)
 {
     w.byte(m.side);
     w.text(m.team);
-    w.byte(m.computer ? 1 : 0);
+    w.byte(static_cast<std::uint8_t>(m.who));
 }
 
 void write(ByteWriter& w, const Start& m)
@@ -41,7 +41,8 @@ void write(ByteWriter& w, const Start& m)
     w.fixed(m.seed, 8);
     w.text(m.team1);
     w.text(m.team2);
-    w.byte(static_cast<std::uint8_t>((m.computer1 ? 1 : 0) | (m.computer2 ? 2 : 0)));
+    w.byte(static_cast<std::uint8_t>(m.side1));
+    w.byte(static_cast<std::uint8_t>(m.side2));
     w.fixed(m.frames, 4);
 }
 
@@ -67,12 +68,12 @@ void write(ByteWriter& w, const Hash& m)
 
 void write(ByteWriter&, const Leave&) {}
 
-bool read_flag(ByteReader& r)
+Side read_side(ByteReader& r)
 {
     const std::uint8_t b = r.byte();
-    if (b > 1)
-        throw BytesError("a yes-or-no of " + std::to_string(b));
-    return b == 1;
+    if (b > static_cast<std::uint8_t>(last_side_value))
+        throw BytesError("a side played by neither a player nor a computer crew (" + std::to_string(b) + ")");
+    return static_cast<Side>(b);
 }
 
 Hello read_hello(ByteReader& r)
@@ -133,7 +134,7 @@ Message read(ByteReader& r)
         if (m.side > 1)
             throw BytesError("a choice for side " + std::to_string(m.side + 1));
         m.team = r.text(longest_team, "a crew name");
-        m.computer = read_flag(r);
+        m.who = read_side(r);
         return m;
     }
     case 4: {
@@ -141,11 +142,8 @@ Message read(ByteReader& r)
         m.seed = r.fixed(8);
         m.team1 = r.text(longest_team, "a crew name");
         m.team2 = r.text(longest_team, "a crew name");
-        const std::uint8_t who = r.byte();
-        if (who > 3)
-            throw BytesError("a start whose sides are neither player nor computer");
-        m.computer1 = (who & 1U) != 0;
-        m.computer2 = (who & 2U) != 0;
+        m.side1 = read_side(r);
+        m.side2 = read_side(r);
         m.frames = static_cast<std::uint32_t>(r.fixed(4));
         return m;
     }

@@ -3,6 +3,7 @@
 // and its fields; the decoder takes any bytes at all and either gives a message whose every count,
 // text and value is within bounds, or refuses with MessageError saying what is wrong. A Hello keeps
 // its layout in every protocol, so that one of another version is still read and refused by name.
+#include "game_manager/Side.hpp"
 #include "mobs/FrameInput.hpp"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace net {
 
-inline constexpr std::uint16_t protocol_version = 1;
+inline constexpr std::uint16_t protocol_version = 2;
 // No message is larger; a peer that sends one is cut off.
 inline constexpr std::size_t largest_message = 64 * 1024;
 inline constexpr std::size_t most_frames_per_message = 1024;
@@ -46,14 +47,14 @@ struct Refuse {
 struct Choice {
     std::uint8_t side = 0;
     std::string team;
-    bool computer = false;
+    Side who = Side::player;
     friend bool operator==(const Choice&, const Choice&) = default;
 };
 // The host starts the match: everything it is set up from.
 struct Start {
     std::uint64_t seed = 0;
     std::string team1, team2;
-    bool computer1 = false, computer2 = false;
+    Side side1 = Side::player, side2 = Side::player;
     // The frames already played, which follow: to one who comes in after the match began.
     std::uint32_t frames = 0;
     friend bool operator==(const Start&, const Start&) = default;

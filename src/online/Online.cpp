@@ -462,12 +462,12 @@ void Online::send(net::PeerId peer, net::Channel channel, const net::Message& me
     transport_->send(peer, channel, bytes);
 }
 
-void Online::choose(const std::string& team, bool computer)
+void Online::choose(const std::string& team, Side who)
 {
     const int side = local_side();
     if (side < 0 || side > 1 || start_)
         return;
-    const net::Choice choice{static_cast<std::uint8_t>(side), team, computer};
+    const net::Choice choice{static_cast<std::uint8_t>(side), team, who};
     auto& mine = choices_[static_cast<std::size_t>(side)];
     if (mine == choice)
         return;

@@ -65,7 +65,7 @@ public:
     bool paired() const;
 
     // This machine's side's choice on the team choice, told to the other; both sides' known choices.
-    void choose(const std::string& team, bool computer);
+    void choose(const std::string& team, Side who);
     const std::array<std::optional<net::Choice>, 2>& choices() const { return choices_; }
     // The host starts the match; the guest and spectators are told.
     void start(const net::Start& start);

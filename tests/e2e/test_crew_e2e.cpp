@@ -1,5 +1,5 @@
 // Two computer crews on the real program: the team choice opened, both side signs turned to
-// "Computer" and the match started with the mouse, and then no key at all. The suite watches a
+// "Computer: Normal" and the match started with the mouse, and then no key at all. The suite watches a
 // round of turns and verifies its recording; the soak (scripts/soak.sh) watches a whole match to the
 // end screen. Play is counted in the frames the game shows (at 60 a second), so a build that cannot
 // hold 60 frames a second (the sanitizers') is given the wall time it needs. Two crews' matches last
@@ -34,10 +34,12 @@ protected:
         x.tap(XK_e); // the team choice
         std::this_thread::sleep_for(1s);
         const e2e::Screenshot people = x.screenshot();
-        x.click(518, 821); // side 1's sign
-        std::this_thread::sleep_for(600ms);
-        x.click(1402, 821); // side 2's sign
-        std::this_thread::sleep_for(600ms);
+        // Each sign turned twice: "Computer: Easy", then "Computer: Normal".
+        for (const int sign_x : {518, 1402})
+            for (int click = 0; click < 2; ++click) {
+                x.click(sign_x, 821);
+                std::this_thread::sleep_for(600ms);
+            }
         const e2e::Screenshot computers = x.screenshot();
         EXPECT_GT(computers.difference(people, 400, 785, 236, 72), 0.05) << "side 1's sign did not turn";
         EXPECT_GT(computers.difference(people, 1284, 785, 236, 72), 0.05) << "side 2's sign did not turn";

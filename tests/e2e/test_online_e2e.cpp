@@ -136,6 +136,9 @@ void computers_on_both_sides(Machine& host, Machine& guest)
     ASSERT_TRUE(guest.shows_team_choice(90s)) << guest.game->err();
     const e2e::Screenshot before = host.x->screenshot();
     const auto end = std::chrono::steady_clock::now() + 30s;
+    // Each sign turned twice: "Computer: Easy", then "Computer: Normal".
+    guest.x->click(side2_sign_x, sign_y);
+    std::this_thread::sleep_for(600ms);
     guest.x->click(side2_sign_x, sign_y);
     bool seen = false;
     while (!seen && std::chrono::steady_clock::now() < end) {
@@ -143,6 +146,8 @@ void computers_on_both_sides(Machine& host, Machine& guest)
         seen = host.x->screenshot().difference(before, side2_sign_x - 118, 785, 236, 72) > 0.05;
     }
     ASSERT_TRUE(seen) << "the host never saw the guest's choice\n" << host.game->err() << guest.game->err();
+    host.x->click(side1_sign_x, sign_y);
+    std::this_thread::sleep_for(600ms);
     host.x->click(side1_sign_x, sign_y);
     std::this_thread::sleep_for(600ms);
     host.x->click(960, 540);
@@ -233,8 +238,8 @@ TEST(OnlineE2E, AGuestOfOtherRulesIsRefusedAtTheHandshakeNamingBoth)
     ASSERT_TRUE(status.has_value()) << "the guest plays on";
     EXPECT_NE(*status, 0);
     const std::string said = guest.game->err();
-    EXPECT_NE(said.find("The host refused: this game plays protocol 1 with rules "), std::string::npos) << said;
-    EXPECT_NE(said.find("; yours plays protocol 1 with rules "), std::string::npos) << said;
+    EXPECT_NE(said.find("The host refused: this game plays protocol 2 with rules "), std::string::npos) << said;
+    EXPECT_NE(said.find("; yours plays protocol 2 with rules "), std::string::npos) << said;
     EXPECT_NE(host.game->err().find("Refused 127.0.0.1"), std::string::npos) << host.game->err();
     EXPECT_TRUE(e2e::process_alive(host.game->pid())) << "the host waits on";
     host.close();

@@ -20,6 +20,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +51,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
+public:
     // One frame of `game`'s match; the match's end, if it came.
     std::optional<EndPartie> step(Game& game)
     {
@@ -81,7 +83,7 @@ protected:
 TEST_F(CrewMatch, ATurnFiresWithinItsFifteenSecondsAndEnds)
 {
     Game game;
-    game.start_partie("perso_1", "perso_3", 5, {Side::computer, Side::player});
+    game.start_partie("perso_1", "perso_3", 5, {Side::normal, Side::player});
     ASSERT_FALSE(step(game));
     ASSERT_EQ(controlled_name(*game.partie), "j1.1");
     bool fired = false;
@@ -98,10 +100,18 @@ TEST_F(CrewMatch, ATurnFiresWithinItsFifteenSecondsAndEnds)
     EXPECT_EQ(controlled_name(*game.partie), "j2.1");
 }
 
-TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSameState)
+// Every level, as the replay header names it: the recording alone plays it back.
+class CrewLevels : public CrewMatch, public ::testing::WithParamInterface<std::array<Side, 2>> {};
+
+INSTANTIATE_TEST_SUITE_P(Levels, CrewLevels,
+                         ::testing::Values(std::array<Side, 2>{Side::easy, Side::hard},
+                                           std::array<Side, 2>{Side::normal, Side::easy}));
+
+TEST_P(CrewLevels, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSameState)
 {
+    const auto [level1, level2] = GetParam();
     Game game;
-    game.start_partie("perso_2", "perso_4", 9, {Side::computer, Side::computer});
+    game.start_partie("perso_2", "perso_4", 9, {level1, level2});
     // Someone at the keyboard all along: the jump key held, the wheel key tapped. None of it may
     // reach the match while the computer plays.
     keys.press(SDL_SCANCODE_SPACE);
@@ -122,8 +132,8 @@ TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSame
             shots += side.controls.is_held(Control::interact);
         }
     EXPECT_GT(shots, 0);
-    EXPECT_EQ(record.side1, Side::computer);
-    EXPECT_EQ(record.side2, Side::computer);
+    EXPECT_EQ(record.side1, level1);
+    EXPECT_EQ(record.side2, level2);
     const std::uint64_t played = game.partie->state_hash();
     save_replay(dir / "crews.gsreplay", record);
 
@@ -144,13 +154,18 @@ TEST_F(CrewMatch, TwoCrewsPlayThroughInputsAloneTheirRecordingPlaysBackToTheSame
     EXPECT_EQ(watcher.partie->state_hash(), played);
 }
 
-// A damaged enemy (100 %) by the island's left edge, the sea below: the crew throws it out. Its
-// shot must still do so when the steered aim lands a little off the chosen one; the shot it first
-// thinks best only grazes the enemy.
-TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
+struct TurnOutcome {
+    bool damaged = false; // the enemy took damage
+    bool out = false;     // the enemy lost a life: thrown into the sea or off the world
+};
+
+// The first turn of a crew of `level` as side 1, with j1.1 standing at `shooter_x` and the enemy
+// j2.1 at `enemy_x` with the damage factor `enemy_damage`; the two others out of the way.
+TurnOutcome first_turn(CrewMatch& fixture, Side level, std::uint64_t seed, int shooter_x, int enemy_x,
+                       double enemy_damage)
 {
     Game game;
-    game.start_partie("perso_1", "perso_2", 203, {Side::computer, Side::player});
+    game.start_partie("perso_1", "perso_2", seed, {level, Side::player});
     Partie& match = *game.partie;
     const auto named = [&](const std::string& name) {
         for (const auto& p : match.players())
@@ -166,10 +181,10 @@ TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
         p.rect.y = y - p.rect.h;
         p.inertia = {};
     };
-    stand(*named("j1.1"), 300);
+    stand(*named("j1.1"), shooter_x);
     const auto enemy = named("j2.1");
-    stand(*enemy, 140);
-    enemy->life_multiplicator = 1.0;
+    stand(*enemy, enemy_x);
+    enemy->life_multiplicator = enemy_damage;
     for (const char* other : {"j1.2", "j2.2"}) {
         auto p = named(other);
         p->visible = false;
@@ -178,15 +193,57 @@ TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
         p->rect.y = -5000;
     }
     const int lives = enemy->life;
-    bool out = false;
-    while (frames < 20 * 60 && !out) {
-        ASSERT_FALSE(step(game)) << "the match ended";
-        out = !enemy->visible || enemy->life < lives;
-        const std::string now = controlled_name(match);
-        if (frames > 60 && !now.empty() && now != "j1.1")
+    TurnOutcome outcome;
+    const long long began = fixture.frames;
+    while (fixture.frames - began < 20 * 60 && !outcome.out) {
+        if (fixture.step(game))
+            break;
+        outcome.damaged |= enemy->life_multiplicator > enemy_damage + 1e-9;
+        outcome.out = !enemy->visible || enemy->life < lives;
+        const std::string now = CrewMatch::controlled_name(match);
+        if (fixture.frames - began > 60 && !now.empty() && now != "j1.1")
             break; // the turn is over
     }
-    EXPECT_TRUE(out) << "the enemy is still at " << enemy->rect.x << ", " << enemy->rect.y;
+    return outcome;
+}
+
+// A damaged enemy (100 %) by the island's left edge, the sea below: the crew throws it out. Its
+// shot must still do so when the steered aim lands a little off the chosen one; the shot it first
+// thinks best only grazes the enemy.
+TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
+{
+    EXPECT_TRUE(first_turn(*this, Side::hard, 203, 300, 140, 1.0).out);
+}
+
+// One scene per level where what sets it apart shows, so that levels made alike fail here. The
+// first turn in each, the crews as the game makes them for the same seed.
+TEST_F(CrewMatch, EachLevelPlaysAFixedSceneAsItsLevelDoes)
+{
+    struct Case {
+        const char* what;
+        Side level;
+        std::uint64_t seed;
+        int shooter_x, enemy_x;
+        double enemy_damage;
+        bool damaged, out;
+    } cases[] = {
+        // An exposed enemy within reach: Easy's unsteady hand misses what Normal hits.
+        {"Easy misses an exposed enemy", Side::easy, 100, 300, 520, 0, false, false},
+        {"Normal hits it", Side::normal, 100, 300, 520, 0, true, false},
+        // An enemy at 100 % by the sea: Easy, which looks for damage only and aims loosely, leaves
+        // it there; Normal throws it out.
+        {"Easy leaves an enemy by the sea", Side::easy, 201, 350, 130, 1.0, false, false},
+        {"Normal throws it out", Side::normal, 201, 350, 130, 1.0, true, true},
+        // Another: Normal's shot misses it where Hard, weighing more shots and the sea to come,
+        // throws it out.
+        {"Normal misses this one", Side::normal, 200, 400, 150, 1.0, false, false},
+        {"Hard throws it out", Side::hard, 200, 400, 150, 1.0, true, true},
+    };
+    for (const Case& c : cases) {
+        const TurnOutcome got = first_turn(*this, c.level, c.seed, c.shooter_x, c.enemy_x, c.enemy_damage);
+        EXPECT_EQ(got.damaged || got.out, c.damaged) << c.what;
+        EXPECT_EQ(got.out, c.out) << c.what;
+    }
 }
 
 // Between two crews' turns nobody is at the keys: when the field never comes to rest (here a body
@@ -195,7 +252,7 @@ TEST_F(CrewMatch, ItThrowsADamagedEnemyByTheEdgeIntoTheSea)
 TEST_F(CrewMatch, BetweenTwoCrewsAWaitForRestThatNeverEndsIsEnded)
 {
     Game game;
-    game.start_partie("perso_1", "perso_3", 5, {Side::computer, Side::computer});
+    game.start_partie("perso_1", "perso_3", 5, {Side::normal, Side::normal});
     Partie& match = *game.partie;
     // The first turn, then the wait after it.
     while (frames < 20 * 60 && controlled_name(match) != "j1.1")
@@ -226,7 +283,7 @@ TEST_F(CrewMatch, BetweenTwoCrewsAWaitForRestThatNeverEndsIsEnded)
 TEST_F(CrewMatch, ThePauseKeyStillLeavesDuringAComputerTurn)
 {
     Game game;
-    game.start_partie("perso_1", "perso_2", 3, {Side::computer, Side::player});
+    game.start_partie("perso_1", "perso_2", 3, {Side::hard, Side::player});
     for (int f = 0; f < 40; ++f)
         ASSERT_FALSE(step(game));
     keys.press(SDL_SCANCODE_ESCAPE);

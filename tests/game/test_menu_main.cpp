@@ -2,6 +2,9 @@
 #include "game_manager/Partie.hpp"
 #include "menu_fixture.hpp"
 #include "platform/Errors.hpp"
+#include "settings/Settings.hpp"
+#include "settings/SideChoice.hpp"
+#include "support/log_capture.hpp"
 
 #include <set>
 #include <utility>
@@ -117,45 +120,83 @@ TEST_F(MainMenu, ArrowsSkipTheOtherSidesTeamAndWrap)
     EXPECT_EQ(sounds.back(), "explosion.wav");
 }
 
-// A sign under each plate turns its side between a person and the computer; every new menu tree
-// starts with people on both sides.
-TEST_F(MainMenu, ASideSignGivesItsSideToTheComputerUntilTheNextMenuTree)
+// A sign under each plate turns its side through a person and the three levels of computer crew, a
+// click each; the last choice is kept in the settings file, and a new menu tree starts from it.
+TEST_F(MainMenu, ASideSignTurnsThroughThePlayerAndTheThreeLevelsAndTheSettingsKeepTheLast)
 {
     const auto pixels = [this](const char* name) {
         std::vector<std::uint8_t> out;
         current().get_sprite(name)->image().to_rgba(out);
         return out;
     };
+    const auto saved = [this] { return SettingsFile::load_document(root).value("sides", nlohmann::ordered_json()).dump(); };
     build_recording();
     open("Play");
+    EXPECT_EQ(saved(), "null") << "nothing is saved before a click";
     const auto person = pixels("side2");
     EXPECT_EQ(pixels("side1"), person);
-    click("side2");
-    frame();
-    const auto computer = pixels("side2");
-    EXPECT_NE(computer, person);
-    EXPECT_EQ(sounds, (std::vector<std::string>{"button-menu.wav"}));
-    click("side1");
-    frame();
-    click("side1");
-    frame();
-    EXPECT_EQ(pixels("side1"), person) << "a second click gives the side back";
+    const struct {
+        Side who;
+        const char* saved;
+    } turns[] = {
+        {Side::easy, R"(["player","easy"])"},
+        {Side::normal, R"(["player","normal"])"},
+        {Side::hard, R"(["player","hard"])"},
+        {Side::player, R"(["player","player"])"},
+    };
+    std::set<std::vector<std::uint8_t>> shown{person};
+    for (const auto& t : turns) {
+        click("side2");
+        frame();
+        EXPECT_EQ(saved(), t.saved);
+        shown.insert(pixels("side2"));
+    }
+    EXPECT_EQ(shown.size(), 4u) << "each choice has a sign of its own";
+    EXPECT_EQ(pixels("side2"), person) << "the fourth click gives the side back to a person";
+    EXPECT_EQ(sounds, std::vector<std::string>(4, "button-menu.wav"));
+
+    // Side 1 hard, side 2 easy: the match is played by those crews, and its record says so.
+    for (const char* sign : {"side1", "side1", "side1", "side2"}) {
+        click(sign);
+        frame();
+    }
+    EXPECT_EQ(saved(), R"(["hard","easy"])");
+    const auto hard = pixels("side1"), easy = pixels("side2");
     click("playbutton");
     ASSERT_TRUE(frames_until_match(200));
-    EXPECT_FALSE(game.partie->crew(0));
-    EXPECT_TRUE(game.partie->crew(1));
-    EXPECT_EQ(game.partie->record.side1, Side::player);
-    EXPECT_EQ(game.partie->record.side2, Side::computer);
+    ASSERT_TRUE(game.partie->crew(0) && game.partie->crew(1));
+    EXPECT_TRUE(game.partie->crew(0)->skill().sea_ahead);
+    EXPECT_TRUE(game.partie->crew(1)->skill().walks.empty());
+    EXPECT_EQ(game.partie->record.side1, Side::hard);
+    EXPECT_EQ(game.partie->record.side2, Side::easy);
 
+    // The next menu tree starts where this one was left.
     game.partie.reset();
     build();
     open("Play");
-    EXPECT_EQ(pixels("side1"), person);
-    EXPECT_EQ(pixels("side2"), person);
+    EXPECT_EQ(pixels("side1"), hard);
+    EXPECT_EQ(pixels("side2"), easy);
     click("playbutton");
     ASSERT_TRUE(frames_until_match(200));
-    EXPECT_FALSE(game.partie->crew(0));
-    EXPECT_FALSE(game.partie->crew(1));
+    EXPECT_EQ(game.partie->record.side1, Side::hard);
+    EXPECT_EQ(game.partie->record.side2, Side::easy);
+}
+
+// A "sides" value the game cannot read is named in the log, and both sides start with a person.
+TEST_F(MainMenu, UnreadableSavedSidesStartWithPeopleAndAreNamed)
+{
+    for (const char* value : {R"("hard")", R"(["hard"])", R"(["hard", "expert"])", R"([1, 2])"}) {
+        SCOPED_TRACE(value);
+        auto document = SettingsFile::load_document(root);
+        document["sides"] = nlohmann::ordered_json::parse(value);
+        SettingsFile::save_document(root, document);
+        test_support::LogCapture log;
+        EXPECT_EQ(side_choice::saved(root), (std::array<Side, 2>{Side::player, Side::player}));
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("\"sides\" are not two of")), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(nlohmann::ordered_json::parse(value).dump()), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(MainMenu, ExitEndsTheProgramBeforeItsSound)

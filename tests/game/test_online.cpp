@@ -44,8 +44,8 @@ TEST(OnlineMessages, EveryMessageComesBackAsItWasSent)
         net::Hello{7, 1, net::Role::watcher, ""},
         net::Welcome{net::protocol_version, rules},
         net::Refuse{"the match has its two players"},
-        net::Choice{1, "perso_3", true},
-        net::Start{42, "perso_1", "perso_4", false, true, 900},
+        net::Choice{1, "perso_3", Side::hard},
+        net::Start{42, "perso_1", "perso_4", Side::easy, Side::hard, 900},
         frames,
         net::Frames{},
         net::Hash{3, 0xdeadbeefcafef00dULL},
@@ -86,7 +86,9 @@ TEST(OnlineMessages, MalformedBytesAreRefusedSayingWhy)
         {"a hello of another program", not_ours, "not Gullstrike"},
         {"a role of no kind", {0, 'G', 'U', 'L', 'L', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}, "neither player"},
         {"a choice for a third side", {3, 2, 0, 0}, "side 3"},
-        {"a yes-or-no of two", {3, 1, 0, 2}, "yes-or-no"},
+        {"a choice played by no one there is", {3, 1, 0, 4}, "neither a player nor a computer crew (4)"},
+        {"a start with a side of no kind", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0},
+         "neither a player nor a computer crew (9)"},
         {"a crew name too long", with({3, 1, 40}, 40), "crew name of 40"},
         {"too many frames", many, "1025 frames"},
         {"a frame far after the one before", long_step, "more than a match's clock moves"},
@@ -140,15 +142,15 @@ TEST(OnlinePeers, TheGuestAndTheHostSeeEachOthersChoiceAndTheStartReachesGuestAn
     EXPECT_NE(host->status().find("Waiting for a player on port " + std::to_string(host->port())), std::string::npos);
     ASSERT_TRUE(pump({host.get(), guest.get(), watcher.get()}, [&] { return host->paired() && guest->paired(); }));
 
-    host->choose("perso_3", false);
-    guest->choose("perso_1", true);
+    host->choose("perso_3", Side::player);
+    guest->choose("perso_1", Side::normal);
     ASSERT_TRUE(pump({host.get(), guest.get(), watcher.get()},
                      [&] { return host->choices()[1] && guest->choices()[0]; }));
     EXPECT_EQ(host->choices()[1]->team, "perso_1");
-    EXPECT_TRUE(host->choices()[1]->computer);
+    EXPECT_EQ(host->choices()[1]->who, Side::normal);
     EXPECT_EQ(guest->choices()[0]->team, "perso_3");
 
-    host->start(net::Start{77, "perso_3", "perso_1", false, true, 0});
+    host->start(net::Start{77, "perso_3", "perso_1", Side::player, Side::normal, 0});
     std::optional<net::Start> at_guest, at_watcher;
     ASSERT_TRUE(pump({host.get(), guest.get(), watcher.get()}, [&] {
         if (!at_guest)
@@ -213,14 +215,14 @@ TEST(OnlinePeers, APeerThatBreaksTheProtocolIsCutOffAndTheHostPlaysOn)
     const auto watcher_hello = net::encode(net::Hello{net::protocol_version, rules, net::Role::watcher, ""});
     const std::vector<Misbehaviour> cases = {
         {"garbage", {{0xff, 0x00, 0x13}}, "unknown type 255"},
-        {"a choice before its hello", {net::encode(net::Choice{1, "perso_2", false})}, "before its hello"},
+        {"a choice before its hello", {net::encode(net::Choice{1, "perso_2", Side::player})}, "before its hello"},
         {"hello twice", {hello, hello}, "hello twice"},
-        {"a guest that starts the match", {hello, net::encode(net::Start{1, "perso_1", "perso_2", false, false, 0})},
+        {"a guest that starts the match", {hello, net::encode(net::Start{1, "perso_1", "perso_2", Side::player, Side::player, 0})},
          "which a guest never sends"},
-        {"a choice for the host's side", {hello, net::encode(net::Choice{0, "perso_2", false})}, "the host's side"},
-        {"a crew that does not exist", {hello, net::encode(net::Choice{1, "perso_9", false})}, "of no crew"},
+        {"a choice for the host's side", {hello, net::encode(net::Choice{0, "perso_2", Side::player})}, "the host's side"},
+        {"a crew that does not exist", {hello, net::encode(net::Choice{1, "perso_9", Side::player})}, "of no crew"},
         {"frames before the match", {hello, net::encode(net::Frames{0, {input_at(0, 0)}})}, "frames before the match"},
-        {"a spectator that chooses", {watcher_hello, net::encode(net::Choice{1, "perso_2", false})},
+        {"a spectator that chooses", {watcher_hello, net::encode(net::Choice{1, "perso_2", Side::player})},
          "a spectator sent"},
         {"an oversized message", {std::vector<std::uint8_t>(net::largest_message + 1, 3)}, "at most 65536"},
     };
@@ -271,7 +273,7 @@ TEST(OnlinePeers, AGuestLostJustBeforeTheStartMayComeBackToTheMatch)
     ASSERT_TRUE(pump({host.get(), guest.get()}, [&] { return host->paired(); }));
     guest.reset();
     ASSERT_TRUE(pump({host.get()}, [&] { return !host->paired(); }, 3s));
-    host->start(net::Start{5, "perso_1", "perso_2", false, false, 0});
+    host->start(net::Start{5, "perso_1", "perso_2", Side::player, Side::player, 0});
     EXPECT_NE(host->status().find("waiting 60 s for them to come back"), std::string::npos) << host->status();
     auto back = join(*host, Online::Kind::guest);
     std::optional<net::Start> start;
@@ -316,7 +318,7 @@ protected:
             read_raw(hello);
             return host->paired();
         }));
-        host->start(net::Start{3, "perso_1", "perso_2", false, false, 0});
+        host->start(net::Start{3, "perso_1", "perso_2", Side::player, Side::player, 0});
         host->attach(match());
     }
     void TearDown() override

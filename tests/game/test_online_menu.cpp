@@ -109,7 +109,7 @@ TEST_F(OnlineMenu, AJoinedGuestSeesTheHostsChoiceOnItsSideAndCannotChangeIt)
     ASSERT_TRUE(frames_until(host.get(), [&] { return host->paired() && host->choices()[1].has_value(); }));
     EXPECT_EQ(host->choices()[1]->team, "perso_2") << "the guest's own side's choice reached the host";
 
-    host->choose("perso_4", true);
+    host->choose("perso_4", Side::normal);
     ASSERT_TRUE(frames_until(host.get(), [&] { return preview("perso1") == "perso_4"; }));
     EXPECT_NE(shown("online_status").find("Playing with 127.0.0.1"), std::string::npos) << shown("online_status");
     // The host's side is the host's to choose.

@@ -42,7 +42,7 @@ Replay small_replay()
     Replay r;
     r.team1 = "perso_1";
     r.team2 = "perso_3";
-    r.side2 = Side::computer;
+    r.side2 = Side::hard;
     r.seed = 0x0123456789abcdefULL;
     r.winner = "perso_3";
     r.loser = "perso_1";
