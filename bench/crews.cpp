@@ -247,10 +247,10 @@ void crews_bench(int matches, const std::string& only_a, const std::string& only
         report += line;
     }
     std::printf("%s", report.c_str());
-    if (!only_a.empty())
-        return;
     std::printf("crews: the crews' work per frame on the match's thread: median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
                 bench::percentile(plan, 0.5), bench::percentile(plan, 0.99), plan.empty() ? 0.0 : *std::max_element(plan.begin(), plan.end()));
+    if (!only_a.empty())
+        return;
     for (const Opponent* level : {&easy, &normal, &hard})
         std::printf("crews: %s thinks %d frames (%.0f ms at 60 fps) before it walks\n", level->name,
                     level->skill.think_frames, level->skill.think_frames * 1000.0 / 60);
