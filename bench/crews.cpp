@@ -247,8 +247,10 @@ void crews_bench(int matches, const std::string& only_a, const std::string& only
         report += line;
     }
     std::printf("%s", report.c_str());
-    std::printf("crews: the crews' work per frame on the match's thread: median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
-                bench::percentile(plan, 0.5), bench::percentile(plan, 0.99), plan.empty() ? 0.0 : *std::max_element(plan.begin(), plan.end()));
+    std::printf("crews: the crews' work per frame on the match's thread: median %.3f ms, p99 %.3f ms, worst %.3f ms; "
+                "%zu of %zu frames over 2 ms\n",
+                bench::percentile(plan, 0.5), bench::percentile(plan, 0.99), plan.empty() ? 0.0 : *std::max_element(plan.begin(), plan.end()),
+                static_cast<std::size_t>(std::count_if(plan.begin(), plan.end(), [](double ms) { return ms > 2; })), plan.size());
     if (!only_a.empty())
         return;
     for (const Opponent* level : {&easy, &normal, &hard})
